@@ -1,0 +1,16 @@
+// The user's temporary folder and unique temporary file names.
+#pragma once
+
+#include <string>
+
+#include "platform/win/types.h"
+
+// The temporary folder with a trailing separator: $TMPDIR, else /tmp/. Returns the length
+// written (without NUL), or the size needed when the buffer is too small.
+DWORD GetTempPathA(DWORD bufferSize, char* buffer);
+std::string GetTempFolder();
+
+// Writes "<folder><prefix (3 bytes at most)><hex number>.tmp" into name (MAX_PATH bytes).
+// With unique 0 a free number is chosen and the file is created empty, exclusively and never
+// through a symbolic link. Returns the number used, 0 on failure.
+UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char* name);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a Release build and starts the application.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF \
+  -DKV_BUILD_BENCH=OFF -DKV_BUILD_FUZZ=OFF >/dev/null
+cmake --build "$build"
+
+app="$build/shell/kvsymlib"
+if [[ ! -x "$app" ]]; then
+  echo "Built everything; the application window is not built yet."
+  exit 0
+fi
+exec "$app" "$@"
