@@ -1,0 +1,248 @@
+#include "store/symlib_format.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win/byte_reader.h"
+#include "platform/win/codepage.h"
+
+namespace {
+
+// Header offsets.
+constexpr std::size_t kLeadMarkAt = 0;
+constexpr std::size_t kReservedAt = 4;
+constexpr std::size_t kDescriptionAt = 8;
+constexpr std::size_t kCompanyAt = 208;
+constexpr std::size_t kCreatedAt = 272;
+constexpr std::size_t kEndMarkAt = 336;
+
+// Deflate never shrinks data by more than this factor (RFC 1951 limit is 1032:1), plus the
+// zlib wrapper's few bytes.
+constexpr std::int64_t kMaxInflateRatio = 1032;
+constexpr std::int64_t kZlibSlack = 64;
+
+void PutLong(BYTE* out, LONG value) {
+  auto v = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+LONG GetLong(const BYTE* in) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  return static_cast<LONG>(v);
+}
+
+void AppendLong(std::vector<BYTE>* out, LONG value) {
+  BYTE bytes[4];
+  PutLong(bytes, value);
+  out->insert(out->end(), bytes, bytes + 4);
+}
+
+void AppendText(std::vector<BYTE>* out, std::string_view text) {
+  AppendLong(out, static_cast<LONG>(text.size() + 1));
+  out->insert(out->end(), text.begin(), text.end());
+  out->push_back(0);
+}
+
+// A length-prefixed field; false (and the reader failed) when it does not fit the stream.
+bool ReadField(ByteReader* reader, const std::uint8_t** bytes, std::size_t* length) {
+  LONG stored = reader->I32();
+  if (!reader->ok() || stored < 0) return false;
+  *length = static_cast<std::size_t>(stored);
+  return reader->Take(*length, bytes);
+}
+
+bool ReadTextField(ByteReader* reader, std::string_view* text) {
+  const std::uint8_t* bytes;
+  std::size_t length;
+  if (!ReadField(reader, &bytes, &length)) return false;
+  const void* nul = std::memchr(bytes, 0, length);
+  if (nul != nullptr)
+    length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes);
+  *text = std::string_view(reinterpret_cast<const char*>(bytes), length);
+  return true;
+}
+
+bool ReadScaleField(ByteReader* reader, double* scale) {
+  const std::uint8_t* bytes;
+  std::size_t length;
+  if (!ReadField(reader, &bytes, &length)) return false;
+  if (length == SCALE_FIELD_SIZE) *scale = ByteReader(bytes, length).F64();
+  return true;
+}
+
+bool ReadOptionalFields(ByteReader* reader, SymbolStreamFields* f) {
+  const LONG flags = f->header.flags;
+  if ((flags & SYMF_NAME) && !ReadTextField(reader, &f->name)) return false;
+  if ((flags & SYMF_HYPERLINK) && !ReadTextField(reader, &f->hyperlink)) return false;
+  if ((flags & SYMF_DESCRIPTION) && !ReadTextField(reader, &f->description)) return false;
+  if ((flags & SYMF_PARTID) && !ReadTextField(reader, &f->partId)) return false;
+  if ((flags & SYMF_SCALE) && !ReadScaleField(reader, &f->scale)) return false;
+  return true;
+}
+
+}  // namespace
+
+void CopyTextToField(char* field, std::size_t width, std::string_view text) {
+  if (width == 0) return;
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  const std::size_t length = MbsFitLength(text, width - 1);
+  std::memcpy(field, text.data(), length);
+  std::memset(field + length, 0, width - length);
+}
+
+std::string_view FieldText(const char* field, std::size_t width) {
+  const void* nul = std::memchr(field, 0, width);
+  return std::string_view(field, nul ? static_cast<const char*>(nul) - field : width);
+}
+
+SymlibHeader MakeSymlibHeader(std::string_view description, std::string_view company,
+                              std::string_view created) {
+  SymlibHeader header;
+  std::memset(&header, 0, sizeof header);
+  header.leadMark = 1;
+  header.endMark = 1;
+  CopyTextToField(header.description, description);
+  CopyTextToField(header.company, company);
+  CopyTextToField(header.created, created);
+  return header;
+}
+
+void EncodeSymlibHeader(const SymlibHeader& header, BYTE out[SYMLIB_HEADER_SIZE]) {
+  PutLong(out + kLeadMarkAt, header.leadMark);
+  PutLong(out + kReservedAt, header.reserved);
+  std::memcpy(out + kDescriptionAt, header.description, sizeof header.description);
+  std::memcpy(out + kCompanyAt, header.company, sizeof header.company);
+  std::memcpy(out + kCreatedAt, header.created, sizeof header.created);
+  PutLong(out + kEndMarkAt, header.endMark);
+}
+
+SymlibHeader DecodeSymlibHeader(std::span<const BYTE> bytes) {
+  BYTE padded[SYMLIB_HEADER_SIZE] = {};
+  std::memcpy(padded, bytes.data(), std::min<std::size_t>(bytes.size(), sizeof padded));
+  SymlibHeader header;
+  header.leadMark = GetLong(padded + kLeadMarkAt);
+  header.reserved = GetLong(padded + kReservedAt);
+  auto text = [&](std::size_t at, std::size_t width) {
+    return FieldText(reinterpret_cast<const char*>(padded + at), width);
+  };
+  CopyTextToField(header.description, text(kDescriptionAt, sizeof header.description));
+  CopyTextToField(header.company, text(kCompanyAt, sizeof header.company));
+  CopyTextToField(header.created, text(kCreatedAt, sizeof header.created));
+  header.endMark = GetLong(padded + kEndMarkAt);
+  return header;
+}
+
+std::vector<BYTE> EncodeSymbolStream(const SymbolStreamFields& f) {
+  std::vector<BYTE> out;
+  out.reserve(SYMBOL_STREAM_HEADER_SIZE + f.thumbnail.size() + f.name.size() + f.hyperlink.size() +
+              f.description.size() + f.partId.size() + 48);
+  const SymbolStreamHeader& h = f.header;
+  for (LONG value : {h.flags, h.thumbnailStoredSize, h.thumbnailRawSize, h.pictureStoredSize,
+                     h.pictureRawSize}) {
+    AppendLong(&out, value);
+  }
+  out.insert(out.end(), f.thumbnail.begin(), f.thumbnail.end());
+  if (h.flags & SYMF_NAME) AppendText(&out, f.name);
+  if (h.flags & SYMF_HYPERLINK) AppendText(&out, f.hyperlink);
+  if (h.flags & SYMF_DESCRIPTION) AppendText(&out, f.description);
+  if (h.flags & SYMF_PARTID) AppendText(&out, f.partId);
+  if (h.flags & SYMF_SCALE) {
+    AppendLong(&out, SCALE_FIELD_SIZE);
+    BYTE bits[SCALE_FIELD_SIZE];
+    std::uint64_t raw;
+    std::memcpy(&raw, &f.scale, sizeof raw);
+    for (int i = 0; i < SCALE_FIELD_SIZE; ++i) bits[i] = static_cast<BYTE>(raw >> (8 * i));
+    out.insert(out.end(), bits, bits + SCALE_FIELD_SIZE);
+  }
+  return out;
+}
+
+bool DecodeSymbolStream(std::span<const BYTE> bytes, DecodedSymbolStream* out) {
+  *out = DecodedSymbolStream{};
+  ByteReader reader(bytes);
+  SymbolStreamHeader& h = out->fields.header;
+  h.flags = reader.I32();
+  h.thumbnailStoredSize = reader.I32();
+  h.thumbnailRawSize = reader.I32();
+  h.pictureStoredSize = reader.I32();
+  h.pictureRawSize = reader.I32();
+  if (!reader.ok()) {
+    h = SymbolStreamHeader{};
+    return false;
+  }
+  // Without the thumbnail's bytes the fields after them can't be found.
+  const std::uint8_t* thumbnail;
+  if (h.thumbnailStoredSize < 0 ||
+      !reader.Take(static_cast<std::size_t>(h.thumbnailStoredSize), &thumbnail)) {
+    return true;
+  }
+  if (IsSaneBlob(h.thumbnailStoredSize, h.thumbnailRawSize)) {
+    out->fields.thumbnail = {thumbnail, static_cast<std::size_t>(h.thumbnailStoredSize)};
+    out->hasThumbnail = true;
+  }
+  out->complete = ReadOptionalFields(&reader, &out->fields);
+  return true;
+}
+
+SymbolStreamName DeriveStreamName(std::string_view name) {
+  SymbolStreamName result;
+  if (name.size() > static_cast<std::size_t>(MAX_STREAM_NAME)) {
+    result.streamName = std::string(name.substr(0, MbsFitLength(name, SHORT_STREAM_NAME)));
+    result.needsNameField = true;
+  } else {
+    result.streamName = std::string(name);
+  }
+  if (IsHeaderStreamName(result.streamName.c_str())) {
+    result.streamName += "~1";
+    result.needsNameField = true;
+  }
+  return result;
+}
+
+bool IsHeaderStreamName(const char* name) {
+  return MbsCompareNoCase(name, kSymlibHeaderStream) == 0;
+}
+
+bool IsSaneBlob(LONG storedSize, LONG rawSize) {
+  if (storedSize < 0 || rawSize < 0 || storedSize > rawSize) return false;
+  if (rawSize > MAX_BLOB_RAW_SIZE) return false;
+  if (storedSize == rawSize) return true;
+  return static_cast<std::int64_t>(rawSize) <= storedSize * kMaxInflateRatio + kZlibSlack;
+}
+
+std::vector<BYTE> PackSymbolBlob(const void* raw, std::size_t rawSize) {
+  const auto* bytes = static_cast<const BYTE*>(raw);
+  uLongf capacity = static_cast<uLongf>(static_cast<double>(rawSize) * 1.1);
+  if (capacity < rawSize) capacity = static_cast<uLongf>(rawSize);
+  std::vector<BYTE> packed(capacity);
+  uLongf packedSize = capacity;
+  if (rawSize > 0 &&
+      compress(packed.data(), &packedSize, bytes, static_cast<uLong>(rawSize)) == Z_OK &&
+      packedSize < rawSize) {
+    packed.resize(packedSize);
+    return packed;
+  }
+  return std::vector<BYTE>(bytes, bytes + rawSize);
+}
+
+bool UnpackSymbolBlob(const void* stored, LONG storedSize, LONG rawSize, std::vector<BYTE>* raw) {
+  raw->clear();
+  if (stored == nullptr || !IsSaneBlob(storedSize, rawSize) || rawSize == 0) return false;
+  const auto* bytes = static_cast<const BYTE*>(stored);
+  if (storedSize == rawSize) {
+    raw->assign(bytes, bytes + rawSize);
+    return true;
+  }
+  raw->resize(static_cast<std::size_t>(rawSize));
+  uLongf produced = static_cast<uLongf>(rawSize);
+  if (uncompress(raw->data(), &produced, bytes, static_cast<uLong>(storedSize)) != Z_OK ||
+      produced != static_cast<uLongf>(rawSize)) {
+    raw->clear();
+    return false;
+  }
+  return true;
+}
