@@ -1,0 +1,155 @@
+#include "import/library_generation.h"
+
+#include <memory>
+
+#include "import/drawing_components.h"
+#include "import/symbol_rendering.h"
+#include "import/symbol_streams.h"
+#include "platform/win/datetime.h"
+#include "platform/win/messagebox.h"
+#include "store/ole_file_manager.h"
+#include "store/symlib_format.h"
+#include "support/path.h"
+
+namespace {
+
+// The symbol's streams through the compound-file writer; each stream object is closed and
+// dropped when its stream is done.
+class FileManagerStreamSink : public SymbolStreamSink {
+ public:
+  FileManagerStreamSink(COleFileManager* manager, IStorage* library, IStorage* data)
+      : manager_(manager), library_(library), data_(data) {}
+
+  StreamOpen CreateStream(SymbolStorage storage, const char* name) override {
+    IStorage* parent = storage == SymbolStorage::Library ? library_ : data_;
+    BOOL created = manager_->CreateStreamFile(parent, name, &file_);
+    if (!created) file_.reset();
+    return created ? StreamOpen::Created : StreamOpen::Failed;
+  }
+  HRESULT Write(const void* bytes, ULONG count) override {
+    return file_->Write(bytes, count) ? S_OK : STG_E_WRITEFAULT;
+  }
+  void CloseStream() override {
+    file_->Close();
+    file_.reset();
+  }
+
+ private:
+  COleFileManager* manager_;
+  IStorage* library_;
+  IStorage* data_;
+  std::unique_ptr<COleStreamFile> file_;
+};
+
+struct ProgressObserver {
+  GenerationProgress* progress;
+  void operator()(HENHMETAFILE picture, HBRUSH background) const {
+    progress->ShowPicture(picture, background);
+  }
+};
+
+// The passes; false when a write into a stream failed and the run must stop.
+bool WriteBlocks(const DrawingComponents& components, HDC referenceDC, LONG documentType,
+                 LONG count, const char* drawingPath, BlockNameTable* names, SymbolStreamSink* sink,
+                 GenerationProgress* progress) {
+  for (LONG i = 0; i < count; ++i) {
+    std::optional<RenderedSymbol> symbol =
+        RenderSymbol(components.document.Get(), components.display.Get(), referenceDC, documentType,
+                     count, true, i, drawingPath, ProgressObserver{progress});
+    if (symbol) {
+      MakeSymbolStreamName(&*symbol, names);
+      switch (WriteSymbolStreams(&*symbol, sink)) {
+        case SymbolWrite::LibraryStreamFailed:
+        case SymbolWrite::LibraryStreamMissing:
+          AfxMessageBox(symbol->name.c_str(), MB_OK);
+          break;
+        case SymbolWrite::WriteFailed:
+          AfxMessageBox("An error occurred while writing the symbol library file.", MB_OK);
+          return false;
+        case SymbolWrite::Written:
+        case SymbolWrite::DataStreamFailed:
+          break;
+      }
+    }
+    progress->ShowCounts(count, i + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ProposeLibraryName(const std::string& libraryFolder, const NewLibraryFields& fields,
+                        std::string* libraryName) {
+  if (!fields.libraryName.empty() || fields.drawingPath.empty()) return false;
+  std::string name = GetFileNamePart(fields.drawingPath.c_str());
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  *libraryName = JoinPath(libraryFolder, name);
+  return true;
+}
+
+const char* CheckNewLibraryFields(const NewLibraryFields& fields) {
+  if (fields.drawingPath.empty()) return "Need a drawing file to process";
+  if (fields.description.empty()) return "Description can't be empty";
+  if (fields.libraryName.empty()) return "Destination symbol library file name not given!";
+  return nullptr;
+}
+
+std::string MakeCreationStamp() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char time[100] = "";
+  char date[100] = "";
+  GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &now, nullptr, time, sizeof time);
+  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, sizeof date);
+  return std::string(date) + " - " + time;
+}
+
+bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* progress) {
+  DrawingComponents components;
+  if (!components.Create()) return false;
+  IDrawingDocument* document = components.document.Get();
+  if (FAILED(OpenDrawingFile(document, fields.drawingPath.c_str()))) {
+    AfxMessageBox("File not found", MB_OK);
+    return false;
+  }
+
+  LONG count = 0;
+  LONG documentType = 0;
+  document->GetBlockCount(&count);
+  document->GetDocumentType(&documentType);
+  progress->ShowCounts(count, 0);
+  document->SetBlockMode(1);
+
+  std::unique_ptr<BlockNameTable> names = BlockNameTable::Create(count);
+  if (!names) {
+    AfxMessageBox("Out of memory", MB_OK);
+    return false;
+  }
+  SymlibHeader header = MakeSymlibHeader(fields.description, kLibraryCompany, MakeCreationStamp());
+
+  COleFileManager writer;
+  std::string path = fields.libraryName + kLibraryExtension;
+  if (!writer.CreateRootStorage(path.c_str(), FALSE)) {
+    AfxMessageBox("Can't create library", MB_OK);
+    return false;
+  }
+  // "Symbol Library" is ours once the writer has moved on to "Symbol Data".
+  IStorage* library = writer.CreateSubStorage(kSymbolLibraryStorage);
+  IStorage* data = writer.CreateSecondSubStorage(kSymbolDataStorage);
+  ComPtr<IStorage> symbolLibrary(library, false);
+
+  HDC referenceDC = PrepareSymbolRendering(components.display.Get());
+  FileManagerStreamSink sink(&writer, library, data);
+  bool completed = WriteBlocks(components, referenceDC, documentType, count,
+                               fields.drawingPath.c_str(), names.get(), &sink, progress);
+  if (completed) {
+    BYTE bytes[SYMLIB_HEADER_SIZE];
+    EncodeSymlibHeader(header, bytes);
+    writer.WriteStream(library, kSymlibHeaderStream, bytes, SYMLIB_HEADER_SIZE);
+  }
+  symbolLibrary.Reset();
+  if (completed) document->CloseDrawing();
+  DeleteDC(referenceDC);
+  return completed;
+}

@@ -1,0 +1,100 @@
+#include "shell/new_library_dialog.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include "import/library_generation.h"
+#include "platform/gdi/qt_dc.h"
+#include "platform/toolkit/data_exchange.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+constexpr char kDrawingTitle[] = "Select Drawing File";
+constexpr char kDrawingFilter[] = "AutoCAD Drawings (*.dwg)|*.dwg|All Files (*.*)|*.*||";
+
+}  // namespace
+
+class NewLibraryProgress : public GenerationProgress {
+ public:
+  explicit NewLibraryProgress(CNewLibrary* dialog) : dialog_(dialog) {}
+  void ShowCounts(LONG total, LONG processed) override { dialog_->ShowCounts(total, processed); }
+  void ShowPicture(HENHMETAFILE picture, HBRUSH background) override {
+    dialog_->ShowPicture(picture, background);
+  }
+
+ private:
+  CNewLibrary* dialog_;
+};
+
+CNewLibrary::CNewLibrary(QWidget* parent, std::function<std::string()> applicationFolder)
+    : CDialog(IDD_NEW_LIBRARY, parent), applicationFolder_(std::move(applicationFolder)) {
+  MapNotify(IDC_LIBRARY_NAME, EN_SETFOCUS, [this] { OnNameSetFocus(); });
+}
+
+CNewLibrary::~CNewLibrary() = default;
+
+void CNewLibrary::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_DRAWING_FILE, drawingPath);
+  DDX_Text(pDX, IDC_LIBRARY_DESCRIPTION, description);
+  DDX_Text(pDX, IDC_LIBRARY_NAME, libraryName);
+  DDX_Text(pDX, IDC_TOTAL_SYMBOLS, totalText);
+  DDX_Text(pDX, IDC_PROCESSED_SYMBOLS, processedText);
+  DDX_GetFilenameControl(pDX, IDC_DRAWING_FILE, fileControl, 0, kDrawingTitle, kDrawingFilter);
+}
+
+BOOL CNewLibrary::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (applicationFolder_) libraryFolder = applicationFolder_();
+  return TRUE;
+}
+
+void CNewLibrary::OnNameSetFocus() {
+  UpdateData(TRUE);
+  if (ProposeLibraryName(libraryFolder, {drawingPath, description, libraryName}, &libraryName))
+    UpdateData(FALSE);
+}
+
+void CNewLibrary::OnOK() {
+  UpdateData(TRUE);
+  NewLibraryFields fields{drawingPath, description, libraryName};
+  if (const char* message = CheckNewLibraryFields(fields)) {
+    AfxMessageBox(message, MB_OK);
+    return;
+  }
+  NewLibraryProgress progress(this);
+  if (GenerateSymbolLibrary(fields, &progress)) CDialog::OnOK();
+}
+
+void CNewLibrary::ShowCounts(long total, long processed) {
+  totalText = std::to_string(total);
+  processedText = std::to_string(processed);
+  UpdateData(FALSE);
+  for (int id : {IDC_TOTAL_SYMBOLS, IDC_PROCESSED_SYMBOLS})
+    if (QWidget* item = GetDlgItem(id)) item->repaint();
+}
+
+void CNewLibrary::ShowPicture(HENHMETAFILE picture, HBRUSH background) {
+  auto* frame = qobject_cast<QFrame*>(GetDlgItem(IDC_GENERATION_PREVIEW));
+  if (frame == nullptr) return;
+  QRect client = frame->contentsRect();
+  if (client.isEmpty()) return;
+  if (preview_ == nullptr) preview_ = new QLabel(frame);
+  preview_->setGeometry(client);
+
+  QImage image(client.size(), QImage::Format_RGB32);
+  QPainter painter(&image);
+  HDC dc = CreatePainterDC(&painter);
+  RECT rect{0, 0, client.width(), client.height()};
+  FillRect(dc, &rect, background);
+  PlayEnhMetaFile(dc, picture, &rect);
+  DeleteDC(dc);
+  painter.end();
+  preview_->setPixmap(QPixmap::fromImage(image));
+  preview_->show();
+  preview_->repaint();
+}

@@ -1,0 +1,127 @@
+#include "import/library_generation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/win/messagebox.h"
+#include "store/library_store.h"
+#include "store/symlib_format.h"
+#include "tests/import/component_doubles.h"
+#include "tests/import/library_fixture.h"
+
+namespace {
+
+class RecordingProgress : public GenerationProgress {
+ public:
+  std::vector<std::pair<LONG, LONG>> counts;
+  int pictures = 0;
+  void ShowCounts(LONG total, LONG processed) override { counts.push_back({total, processed}); }
+  void ShowPicture(HENHMETAFILE picture, HBRUSH background) override {
+    EXPECT_NE(picture, nullptr);
+    EXPECT_NE(background, nullptr);
+    ++pictures;
+  }
+};
+
+class LibraryGeneration : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+      messages.push_back(request.text);
+      return IDOK;
+    });
+    fields = {"/drawings/Doors.dwg", "My doors", folder.File("Doors")};
+  }
+  void TearDown() override { SetMessageBoxHandler(previous_); }
+
+  bool Generate() {
+    DoubleComponents doubles(&scenario);
+    return GenerateSymbolLibrary(fields, &progress);
+  }
+
+  TempFolder folder;
+  NewLibraryFields fields;
+  Scenario scenario;
+  RecordingProgress progress;
+  std::vector<std::string> messages;
+
+ private:
+  MessageBoxHandler previous_;
+};
+
+using Counts = std::vector<std::pair<LONG, LONG>>;
+
+}  // namespace
+
+TEST(NewLibraryFields, ProposalAndValidation) {
+  std::string name;
+  EXPECT_TRUE(ProposeLibraryName("/libs", {"C:\\Dwg\\Doors.old.dwg", "", ""}, &name));
+  EXPECT_EQ(name, "/libs/Doors.old");
+  EXPECT_FALSE(ProposeLibraryName("/libs", {"/d/Doors.dwg", "", "Mine"}, &name));
+  EXPECT_FALSE(ProposeLibraryName("/libs", {"", "", ""}, &name));
+
+  EXPECT_STREQ(CheckNewLibraryFields({"", "", ""}), "Need a drawing file to process");
+  EXPECT_STREQ(CheckNewLibraryFields({"a.dwg", "", ""}), "Description can't be empty");
+  EXPECT_STREQ(CheckNewLibraryFields({"a.dwg", " ", ""}),
+               "Destination symbol library file name not given!");
+  EXPECT_EQ(CheckNewLibraryFields({"a.dwg", " ", "x"}), nullptr);
+}
+
+TEST_F(LibraryGeneration, BlocksBecomeSymbolsAndTheHeaderComesLast) {
+  scenario.documentType = 3;
+  scenario.unitFactor = 2;
+  scenario.blocks = {{u"A", 4000, 2000}, {u"Main", 10, 10}, {u"B", 10, 20}};
+  ASSERT_TRUE(Generate());
+  EXPECT_EQ(progress.counts, (Counts{{3, 0}, {3, 1}, {3, 2}, {3, 3}}));
+  EXPECT_EQ(progress.pictures, 2);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(scenario.Logged("CloseDrawing"));
+
+  std::map<std::string, StoredSymbol> symbols = ReadLibrary(folder.File("Doors.kvsl"));
+  ASSERT_EQ(symbols.size(), 2u);
+  EXPECT_DOUBLE_EQ(symbols["A"].scale, 0.5);
+  EXPECT_EQ(symbols["B"].thumbnail.size(), size_t{THUMBNAIL_RAW_SIZE});
+
+  CLibraryStore store;
+  ASSERT_TRUE(store.ScanFolder(folder.path().c_str()));
+  EXPECT_STREQ(store.GetLibraryDescription(0), "My doors");
+  EXPECT_STREQ(store.GetLibrary(0).company, "Kestrova Software a.s");
+}
+
+TEST_F(LibraryGeneration, ADrawingOfOnlyMainGivesOneSymbolNamedAfterTheFile) {
+  scenario.blocks = {{u"Main", 10, 10}};
+  ASSERT_TRUE(Generate());
+  EXPECT_EQ(progress.counts, (Counts{{1, 0}, {1, 1}}));
+  std::map<std::string, StoredSymbol> symbols = ReadLibrary(folder.File("Doors.kvsl"));
+  ASSERT_EQ(symbols.size(), 1u);
+  EXPECT_TRUE(symbols.count("Doors"));
+}
+
+TEST_F(LibraryGeneration, NoBlocksGiveALibraryOfOnlyTheHeader) {
+  ASSERT_TRUE(Generate());
+  EXPECT_EQ(progress.counts, (Counts{{0, 0}}));
+  EXPECT_TRUE(ReadLibrary(folder.File("Doors.kvsl")).empty());
+}
+
+TEST_F(LibraryGeneration, AStreamThatCannotBeMadeLeavesItsBlockOut) {
+  const std::u16string name31(31, u'n');
+  scenario.blocks = {{name31, 10, 10}, {name31, 10, 10}, {u"C", 10, 10}};
+  ASSERT_TRUE(Generate());
+  EXPECT_EQ(messages, std::vector<std::string>{std::string(31, 'n') + "~1"});
+  EXPECT_EQ(ReadLibrary(folder.File("Doors.kvsl")).size(), 2u);
+}
+
+TEST_F(LibraryGeneration, EarlyEndsWriteNothing) {
+  scenario.openResult = E_FAIL;
+  EXPECT_FALSE(Generate());
+  EXPECT_EQ(messages, std::vector<std::string>{"File not found"});
+
+  scenario = Scenario();
+  messages.clear();
+  fields.libraryName = folder.File("missing/sub/Doors");
+  EXPECT_FALSE(Generate());
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], "Can't create library");
+  EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
+}
