@@ -1,0 +1,108 @@
+// The libraries of the library folder, in memory: one LibraryRecord per ".kvsl" file found,
+// each with its SymbolRecords once loaded. Libraries and symbols are named by index; no
+// operation tests an index (callers pass a library below GetLibraryCount and, for symbol
+// operations, a loaded library and a symbol below its count).
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win/types.h"
+
+constexpr int MAX_LIBRARIES = 50;
+
+struct SymbolRecord {
+  BOOL deleted;              // marked for removal at the next save
+  char streamName[32];       // element name in both storages
+  char name[200];            // display name
+  LONG flags;                // SymbolFieldFlags
+  LONG thumbnailStoredSize;  // the five values of SymbolStreamHeader, in its order
+  LONG thumbnailRawSize;
+  LONG pictureStoredSize;
+  LONG pictureRawSize;
+  BYTE* thumbnail;  // stored bytes (malloc); null when there are none or they were damaged
+  BYTE* picture;    // stored bytes (malloc); null until GetPicture has read them
+  char hyperlink[260];
+  char description[200];
+  char partId[64];
+  double scale;
+};
+
+struct LibraryRecord {
+  char description[200];  // display name, from the header
+  char path[260];         // the file (host path)
+  char company[64];       // from the header; written back by SaveLibrary
+  LONG symbolCount;       // 0 until loaded
+  SymbolRecord* symbols;  // calloc'ed array; null until loaded
+  BOOL modified;
+};
+
+class CLibraryStore {
+ public:
+  CLibraryStore();
+  ~CLibraryStore();
+  CLibraryStore(const CLibraryStore&) = delete;
+  CLibraryStore& operator=(const CLibraryStore&) = delete;
+
+  // Records the libraries of folder (files ending ".kvsl" in any case, in name order, at most
+  // MAX_LIBRARIES). 1 when at least one was found.
+  BOOL ScanFolder(const char* folder);
+  // Reads the library's symbols once. 1 also when the file doesn't open (the library stays
+  // unloaded and a later call tries again); 0 when the elements can't be listed or the records
+  // can't be allocated (the library stays unloaded with no symbols).
+  BOOL LoadSymbols(int library);
+
+  int GetLibraryCount() const { return count; }
+  const char* GetLibraryDescription(int library) const;
+  const char* GetLibraryPath(int library) const;
+  int GetSymbolCount(int library) const;
+  BOOL IsLibraryModified(int library) const;
+  const char* GetSymbolName(int library, int symbol) const;
+  const char* GetSymbolDescription(int library, int symbol) const;
+  double GetSymbolScale(int library, int symbol) const;
+  const char* GetSymbolHyperlink(int library, int symbol) const;
+  const char* GetSymbolPartId(int library, int symbol) const;
+  // The stored thumbnail bytes (null when there are none); never touches the file.
+  const BYTE* GetThumbnail(int library, int symbol, int* storedSize, int* rawSize) const;
+  // The stored picture bytes, read on the first request from a temporary copy of the library
+  // file and held from then on; null when the library isn't loaded or the picture can't be had.
+  const BYTE* GetPicture(int library, int symbol, int* storedSize, int* rawSize);
+
+  // Editing: a change sets the field's flag bit and the library's modified flag; a text is cut
+  // to its field (never splitting a multibyte character) and an equal value changes nothing.
+  void SetSymbolName(int library, int symbol, const char* text);
+  void SetSymbolDescription(int library, int symbol, const char* text);
+  void SetSymbolHyperlink(int library, int symbol, const char* text);
+  void SetSymbolPartId(int library, int symbol, const char* text);
+  void SetSymbolScale(int library, int symbol, double scale);
+  void SetSymbolDeleted(int library, int symbol, int deleted);
+  int IsSymbolDeleted(int library, int symbol) const;
+  // Marks the symbol deleted and the library modified, always.
+  void DeleteSymbol(int library, int symbol);
+  // Replaces the description and marks the library modified, always.
+  void SetLibraryDescription(int library, const char* text);
+  // Writes the loaded library over its own file in place: the header, every kept symbol's
+  // stream; deleted symbols' streams are destroyed. 0 when not loaded, else 1 (modified stays
+  // set when the file or its "Symbol Library" storage didn't open).
+  int SaveLibrary(int library);
+
+  // The records, for readers that need more than the accessors.
+  const LibraryRecord& GetLibrary(int library) const { return libraries[library]; }
+
+ private:
+  SymbolRecord& Symbol(int library, int symbol) { return libraries[library].symbols[symbol]; }
+  const SymbolRecord& Symbol(int library, int symbol) const {
+    return libraries[library].symbols[symbol];
+  }
+  void FreeLibrary(LibraryRecord* record);
+  template <std::size_t N>
+  void SetSymbolText(int library, int symbol, char (SymbolRecord::*field)[N], LONG bit,
+                     const char* text);
+
+  LibraryRecord libraries[MAX_LIBRARIES];
+  int count;
+};
+
+// Writes one symbol of a loaded library (its stored thumbnail and picture and its display name)
+// into the destination library's file, replacing a symbol of the same stream name there.
+// 1 when both streams were written, else 0.
+int CopySymbolToLibrary(CLibraryStore* store, int destination, int source, int symbol);

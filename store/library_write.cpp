@@ -1,0 +1,116 @@
+// The store's writers: saving a library in place and copying a symbol into another library.
+#include <string>
+#include <vector>
+
+#include "platform/win/messagebox.h"
+#include "store/library_store.h"
+#include "store/storage_access.h"
+#include "store/symlib_format.h"
+
+namespace {
+
+// A thumbnail announced but not held (damaged in the file) must not be written: the stream
+// would announce bytes that don't follow.
+bool ThumbnailHeld(const BYTE* thumbnail, int storedSize) {
+  return storedSize == 0 || thumbnail != nullptr;
+}
+
+SymbolStreamFields FieldsOf(const SymbolRecord& r) {
+  SymbolStreamFields f;
+  f.header = {r.flags, r.thumbnailStoredSize, r.thumbnailRawSize, r.pictureStoredSize,
+              r.pictureRawSize};
+  if (r.thumbnail != nullptr) {
+    f.thumbnail = {r.thumbnail, static_cast<std::size_t>(r.thumbnailStoredSize)};
+  }
+  f.name = FieldText(r.name, sizeof r.name);
+  f.hyperlink = FieldText(r.hyperlink, sizeof r.hyperlink);
+  f.description = FieldText(r.description, sizeof r.description);
+  f.partId = FieldText(r.partId, sizeof r.partId);
+  f.scale = r.scale;
+  return f;
+}
+
+void WriteHeader(IStorage* storage, const LibraryRecord& lib) {
+  ComPtr<IStream> stream = OpenChildStream(storage, kSymlibHeaderStream, kReadWriteMode);
+  if (!stream) return;
+  BYTE bytes[SYMLIB_HEADER_SIZE];
+  EncodeSymlibHeader(MakeSymlibHeader(FieldText(lib.description, sizeof lib.description),
+                                      FieldText(lib.company, sizeof lib.company), ""),
+                     bytes);
+  WriteAll(stream.Get(), bytes, sizeof bytes);
+}
+
+void SaveSymbol(IStorage* storage, const SymbolRecord& r) {
+  if (r.deleted) {
+    storage->DestroyElement(ElementNameToWide(r.streamName).c_str());
+    return;
+  }
+  if (!ThumbnailHeld(r.thumbnail, r.thumbnailStoredSize)) return;
+  ComPtr<IStream> stream = OpenChildStream(storage, r.streamName, kReadWriteMode);
+  if (!stream) return;
+  // Written from the start without shortening: readers never look past the flagged fields.
+  const std::vector<BYTE> bytes = EncodeSymbolStream(FieldsOf(r));
+  WriteAll(stream.Get(), bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int CLibraryStore::SaveLibrary(int library) {
+  LibraryRecord& lib = libraries[library];
+  if (lib.symbols == nullptr) return 0;
+  ComPtr<IStorage> root = OpenRootFile(lib.path, kReadWriteMode);
+  ComPtr<IStorage> storage = OpenChildStorage(root.Get(), kSymbolLibraryStorage, kReadWriteMode);
+  if (!storage) return 1;  // nothing written; still modified
+  WriteHeader(storage.Get(), lib);
+  for (LONG i = 0; i < lib.symbolCount; ++i) SaveSymbol(storage.Get(), lib.symbols[i]);
+  lib.modified = FALSE;
+  return 1;
+}
+
+int CopySymbolToLibrary(CLibraryStore* store, int destination, int source, int symbol) {
+  int pictureStored = 0;
+  int pictureRaw = 0;
+  const BYTE* picture = store->GetPicture(source, symbol, &pictureStored, &pictureRaw);
+  if (picture == nullptr) {
+    // Sizes that the bytes written back: the copy has no picture.
+    pictureStored = 0;
+    pictureRaw = 0;
+  }
+  int thumbnailStored = 0;
+  int thumbnailRaw = 0;
+  const BYTE* thumbnail = store->GetThumbnail(source, symbol, &thumbnailStored, &thumbnailRaw);
+  if (!ThumbnailHeld(thumbnail, thumbnailStored)) return 0;
+  const std::string name = store->GetSymbolName(source, symbol);
+  const SymbolStreamName streamName = DeriveStreamName(name);
+
+  const char* path = store->GetLibraryPath(destination);
+  ComPtr<IStorage> root = OpenRootFile(path, kReadWriteMode);
+  ComPtr<IStorage> symbols = OpenChildStorage(root.Get(), kSymbolLibraryStorage, kReadWriteMode);
+  if (!symbols) {
+    AfxMessageBox("Can't open symbol library", MB_OK);
+    return 0;
+  }
+  ComPtr<IStorage> data = OpenChildStorage(root.Get(), kSymbolDataStorage, kReadWriteMode);
+  if (!data) {
+    AfxMessageBox("Can't open symbol data", MB_OK);
+    return 0;
+  }
+
+  ComPtr<IStream> stream =
+      CreateChildStream(symbols.Get(), streamName.streamName.c_str(), kCreateReadWriteMode);
+  if (!stream) return 0;
+  SymbolStreamFields fields;
+  fields.header = {streamName.needsNameField ? SYMF_NAME : 0, thumbnailStored, thumbnailRaw,
+                   pictureStored, pictureRaw};
+  if (thumbnail != nullptr)
+    fields.thumbnail = {thumbnail, static_cast<std::size_t>(thumbnailStored)};
+  fields.name = name;
+  const std::vector<BYTE> bytes = EncodeSymbolStream(fields);
+  WriteAll(stream.Get(), bytes.data(), bytes.size());
+  stream.Reset();
+
+  stream = CreateChildStream(data.Get(), streamName.streamName.c_str(), kCreateReadWriteMode);
+  if (!stream) return 0;
+  WriteAll(stream.Get(), picture, static_cast<std::size_t>(pictureStored));
+  return 1;
+}
