@@ -19,15 +19,9 @@ namespace {
 class AddSymbols : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-      messages.push_back(request.text);
-      return IDOK;
-    });
     libraryPath = folder.File("Target.kvsl");
     ASSERT_TRUE(CreateEmptyLibrary(libraryPath, "Target"));
   }
-  void TearDown() override { SetMessageBoxHandler(previous_); }
-
   // Adds from a drawing of the scenario into the library, through a store scanned for it.
   int Add(const char* drawingPath = "/drawings/X.dwg") {
     CLibraryStore store;
@@ -51,10 +45,8 @@ class AddSymbols : public testing::Test {
   TempFolder folder;
   std::string libraryPath;
   Scenario scenario;
-  std::vector<std::string> messages;
-
- private:
-  MessageBoxHandler previous_;
+  MessageCapture capture;
+  std::vector<std::string>& messages = capture.texts;
 };
 
 using Names = std::vector<std::string>;
@@ -172,20 +164,10 @@ TEST_F(AddSymbols, EarlyEndsTellWhatWentWrong) {
        [](Scenario*, const std::string& path) { std::filesystem::remove(path); },
        {}},
       {"symbol data",
-       [](Scenario*, const std::string& path) {
-         ComPtr<IStorage> root;
-         StgOpenStorage(AnsiToWide(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                        nullptr, 0, root.Put());
-         root->DestroyElement(u"Symbol Data");
-       },
+       [](Scenario*, const std::string& path) { DestroyRootElement(path, u"Symbol Data"); },
        {"Can't open symbol data"}},
       {"symbol library",
-       [](Scenario*, const std::string& path) {
-         ComPtr<IStorage> root;
-         StgOpenStorage(AnsiToWide(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                        nullptr, 0, root.Put());
-         root->DestroyElement(u"Symbol Library");
-       },
+       [](Scenario*, const std::string& path) { DestroyRootElement(path, u"Symbol Library"); },
        {"Can't open symbol library"}},
   };
   for (const Case& c : cases) {

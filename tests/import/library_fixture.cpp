@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/storage/storage.h"
+#include "platform/win/codepage.h"
+#include "platform/win/messagebox.h"
 #include "store/library_store.h"
 #include "store/ole_file_manager.h"
 #include "store/symlib_format.h"
@@ -19,6 +22,23 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+MessageCapture::MessageCapture() {
+  previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+    texts.push_back(request.text);
+    return IDOK;
+  });
+}
+
+MessageCapture::~MessageCapture() { SetMessageBoxHandler(previous_); }
+
+void DestroyRootElement(const std::string& path, const char16_t* name) {
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(AnsiToWide(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                           nullptr, 0, root.Put()),
+            S_OK);
+  EXPECT_EQ(root->DestroyElement(name), S_OK);
 }
 
 bool CreateEmptyLibrary(const std::string& path, const char* description) {

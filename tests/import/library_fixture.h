@@ -2,10 +2,12 @@
 // store reads it back.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/win/messagebox.h"
 #include "platform/win/types.h"
 
 // A folder of its own under TMPDIR, removed with everything in it.
@@ -19,6 +21,20 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// Collects the texts of the message boxes shown while it lives; every box answers IDOK.
+class MessageCapture {
+ public:
+  MessageCapture();
+  ~MessageCapture();
+  std::vector<std::string> texts;
+
+ private:
+  std::function<int(const MessageBoxRequest&)> previous_;
+};
+
+// Removes an element under the root of the compound file at path.
+void DestroyRootElement(const std::string& path, const char16_t* name);
 
 // A library holding only its header: "Symlib Header" in "Symbol Library", "Symbol Data" empty.
 bool CreateEmptyLibrary(const std::string& path, const char* description);

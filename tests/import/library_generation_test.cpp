@@ -26,15 +26,7 @@ class RecordingProgress : public GenerationProgress {
 
 class LibraryGeneration : public testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-      messages.push_back(request.text);
-      return IDOK;
-    });
-    fields = {"/drawings/Doors.dwg", "My doors", folder.File("Doors")};
-  }
-  void TearDown() override { SetMessageBoxHandler(previous_); }
-
+  void SetUp() override { fields = {"/drawings/Doors.dwg", "My doors", folder.File("Doors")}; }
   bool Generate() {
     DoubleComponents doubles(&scenario);
     return GenerateSymbolLibrary(fields, &progress);
@@ -44,10 +36,8 @@ class LibraryGeneration : public testing::Test {
   NewLibraryFields fields;
   Scenario scenario;
   RecordingProgress progress;
-  std::vector<std::string> messages;
-
- private:
-  MessageBoxHandler previous_;
+  MessageCapture capture;
+  std::vector<std::string>& messages = capture.texts;
 };
 
 using Counts = std::vector<std::pair<LONG, LONG>>;
