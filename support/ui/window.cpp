@@ -1,0 +1,64 @@
+#include "support/ui/window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cstring>
+#include <string>
+
+#include "platform/win/codepage.h"
+
+namespace {
+
+// The widget's outer rectangle in screen coordinates, as GetWindowRect gives it.
+QRect ScreenRect(const QWidget* widget) {
+  if (widget->isWindow()) return widget->frameGeometry();
+  return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+QRect PrimaryScreenRect() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->geometry() : QRect();
+}
+
+}  // namespace
+
+BOOL CenterWindowOn(QWidget* window, QWidget* reference, SHORT verticalOffset) {
+  if (window == nullptr) return FALSE;
+  if (reference == nullptr) reference = window->parentWidget();
+  QRect own = ScreenRect(window);
+  QRect around = reference != nullptr ? ScreenRect(reference) : PrimaryScreenRect();
+  int w = own.width(), h = own.height();
+  int centreX = around.left() + around.width() / 2;
+  int centreY = around.top() + around.height() / 2;
+  int x = centreX - w / 2;
+  int y = centreY - h / 2 + verticalOffset;
+
+  QRect screen = PrimaryScreenRect();
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (x + w > screen.width()) x = screen.width() - w;
+  if (y + h > screen.height()) y = screen.height() - h;
+
+  // A child window is placed in its parent's coordinates.
+  QPoint position(x, y);
+  if (!window->isWindow() && window->parentWidget() != nullptr)
+    position = window->parentWidget()->mapFromGlobal(position);
+  window->move(position);
+  return TRUE;
+}
+
+int BrowseForFolder(QWidget* owner, char* buffer) {
+  if (buffer == nullptr) return 0;
+  QString folder = QFileDialog::getExistingDirectory(owner, QString(), QDir::homePath(),
+                                                     QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty()) return 0;
+  std::string utf8 = QDir::toNativeSeparators(folder).toStdString();
+  std::string path = Utf8ToAnsi(utf8);
+  // A name the code page can't spell would come back as another folder's path.
+  if (AnsiToUtf8(path) != utf8 || path.size() >= static_cast<size_t>(MAX_PATH)) return 0;
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return 1;
+}
