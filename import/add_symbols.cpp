@@ -101,12 +101,12 @@ int AddSymbolsFromDrawing(CLibraryStore* store, int library, const char* drawing
       !root)
     return 0;
   ComPtr<IStorage> symbolLibrary;
-  if (FAILED(OpenSubStorage(root.Get(), kSymbolLibraryStorage, &symbolLibrary))) {
+  if (FAILED(OpenSubStorage(root.Get(), kSymbolLibraryStorage, &symbolLibrary)) || !symbolLibrary) {
     AfxMessageBox("Can't open symbol library", MB_OK);
     return 0;
   }
   ComPtr<IStorage> symbolData;
-  if (FAILED(OpenSubStorage(root.Get(), kSymbolDataStorage, &symbolData))) {
+  if (FAILED(OpenSubStorage(root.Get(), kSymbolDataStorage, &symbolData)) || !symbolData) {
     AfxMessageBox("Can't open symbol data", MB_OK);
     return 0;
   }

@@ -1,0 +1,103 @@
+// The "Create New Symbol Library" dialog driven offscreen, with component doubles.
+#include "shell/new_library_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+
+#include "platform/toolkit/modal_driver.h"
+#include "resources/resource_ids.h"
+#include "tests/import/component_doubles.h"
+#include "tests/import/library_fixture.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "new_library_dialog_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class NewLibraryDialog : public testing::Test {
+ protected:
+  void SetUp() override { App(); }
+
+  // Runs the dialog: `fill` types into it, then "&Generate" is pressed.
+  int Generate(CNewLibrary* dialog, const char* drawing, const char* description,
+               const std::string& name) {
+    ModalDriver driver;
+    driver.Then([&](QWidget*) {
+      dialog->SetDlgItemText(IDC_DRAWING_FILE, drawing);
+      dialog->SetDlgItemText(IDC_LIBRARY_DESCRIPTION, description);
+      dialog->SetDlgItemText(IDC_LIBRARY_NAME, name.c_str());
+      dialog->OnCommand(IDOK);
+      if (dialog->GetWindow()->isVisible()) dialog->EndDialog(IDCANCEL);
+    });
+    int result = dialog->DoModal();
+    EXPECT_TRUE(driver.Done());
+    return result;
+  }
+
+  TempFolder folder;
+  Scenario scenario;
+  MessageCapture capture;
+};
+
+}  // namespace
+
+TEST_F(NewLibraryDialog, FocusingTheNameProposesOneInTheLibraryFolder) {
+  CNewLibrary dialog(nullptr, [] { return std::string("/libs"); });
+  ModalDriver driver;
+  std::string proposed, kept;
+  driver.Then([&](QWidget*) {
+    dialog.SetDlgItemText(IDC_DRAWING_FILE, "C:\\Dwg\\Doors.old.dwg");
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(dialog.GetDlgItem(IDC_LIBRARY_NAME), &focusIn);
+    proposed = dialog.GetDlgItemText(IDC_LIBRARY_NAME);
+    dialog.SetDlgItemText(IDC_LIBRARY_NAME, "Mine");
+    QApplication::sendEvent(dialog.GetDlgItem(IDC_LIBRARY_NAME), &focusIn);
+    kept = dialog.GetDlgItemText(IDC_LIBRARY_NAME);
+    dialog.EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(proposed, "/libs/Doors.old");
+  EXPECT_EQ(kept, "Mine");
+}
+
+TEST_F(NewLibraryDialog, EmptyFieldsAreRefusedOneAtATime) {
+  CNewLibrary dialog;
+  EXPECT_EQ(Generate(&dialog, "", "", ""), IDCANCEL);
+  EXPECT_EQ(capture.texts, std::vector<std::string>{"Need a drawing file to process"});
+  capture.texts.clear();
+  EXPECT_EQ(Generate(&dialog, "/d/Doors.dwg", "Doors", ""), IDCANCEL);
+  EXPECT_EQ(capture.texts,
+            std::vector<std::string>{"Destination symbol library file name not given!"});
+}
+
+TEST_F(NewLibraryDialog, GeneratesALibraryFromTheBlocks) {
+  scenario.blocks = {{u"A", 4000, 2000}, {u"Main", 10, 10}, {u"B", 100, 50}};
+  DoubleComponents doubles(&scenario);
+  CNewLibrary dialog;
+  ASSERT_EQ(Generate(&dialog, "/d/Doors.dwg", "Doors", folder.File("Doors")), IDOK);
+  EXPECT_TRUE(capture.texts.empty());
+  EXPECT_EQ(dialog.totalText, "3");
+  EXPECT_EQ(dialog.processedText, "3");
+  std::map<std::string, StoredSymbol> symbols = ReadLibrary(folder.File("Doors.kvsl"));
+  EXPECT_EQ(symbols.size(), 2u);
+  EXPECT_TRUE(symbols.count("A") && symbols.count("B"));
+}
+
+TEST_F(NewLibraryDialog, ADrawingOfOnlyMainGivesOneSymbol) {
+  scenario.blocks = {{u"Main", 10, 10}};
+  DoubleComponents doubles(&scenario);
+  CNewLibrary dialog;
+  ASSERT_EQ(Generate(&dialog, "/d/Doors.old.dwg", "Doors", folder.File("Doors")), IDOK);
+  EXPECT_EQ(dialog.totalText, "1");
+  EXPECT_EQ(dialog.processedText, "1");
+  std::map<std::string, StoredSymbol> symbols = ReadLibrary(folder.File("Doors.kvsl"));
+  ASSERT_EQ(symbols.size(), 1u);
+  EXPECT_TRUE(symbols.count("Doors"));
+}
