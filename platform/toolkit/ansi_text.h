@@ -1,0 +1,16 @@
+// Texts cross from the system's ANSI code page to Qt only here, at the widget boundary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+QString QStringFromAnsi(std::string_view text);
+std::string AnsiFromQString(const QString& text);
+
+class QWidget;
+
+// The text a control shows (edit, button, label, group box, or a window's caption).
+QString ControlText(const QWidget* control);
+void SetControlText(QWidget* control, const QString& text);

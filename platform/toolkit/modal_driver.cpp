@@ -1,0 +1,111 @@
+#include "platform/toolkit/modal_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include "platform/toolkit/dialog.h"
+#include "platform/win/messagebox.h"
+
+namespace {
+
+constexpr int kPollMs = 5;
+const char kAnsweredProperty[] = "kvModalAnswered";
+
+}  // namespace
+
+ModalDriver::ModalDriver(int timeoutMs) : timeoutMs_(timeoutMs), timerId_(startTimer(kPollMs)) {}
+
+ModalDriver::~ModalDriver() { killTimer(timerId_); }
+
+ModalDriver& ModalDriver::Then(std::function<void(QWidget*)> answer) {
+  answers_.push_back(std::move(answer));
+  return *this;
+}
+
+// A window shown again (a dialog run twice) is answered again.
+bool ModalDriver::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide) {
+    watched->setProperty(kAnsweredProperty, false);
+    watched->removeEventFilter(this);
+  }
+  return false;
+}
+
+void ModalDriver::MarkAnswered(QWidget* modal) {
+  modal->setProperty(kAnsweredProperty, true);
+  modal->installEventFilter(this);
+}
+
+void ModalDriver::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != timerId_) return QObject::timerEvent(event);
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || !modal->isVisible() || running_ ||
+      modal->property(kAnsweredProperty).toBool()) {
+    waitingOn_ = nullptr;
+    return;
+  }
+  if (answers_.empty()) {
+    if (waitingOn_ != modal) {
+      waitingOn_ = modal;
+      waitedMs_ = 0;
+    } else if ((waitedMs_ += kPollMs) >= timeoutMs_) {
+      ++unanswered_;
+      MarkAnswered(modal);
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      else modal->close();
+    }
+    return;
+  }
+  MarkAnswered(modal);
+  auto answer = std::move(answers_.front());
+  answers_.pop_front();
+  running_ = true;
+  QPointer<QWidget> target = modal;
+  // Its own event-loop turn: this timer does not fire while its own event is being handled.
+  QTimer::singleShot(0, this, [this, target, answer = std::move(answer)] {
+    running_ = false;
+    if (target) answer(target);
+  });
+}
+
+void ClickDlgButton(QWidget* dialogWindow, int id) {
+  CDialog* dialog = CDialog::FromWindow(dialogWindow);
+  if (dialog == nullptr) return;
+  if (auto* button = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id))) button->click();
+}
+
+void PressKey(QWidget* window, int key) {
+  QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+QString MessageBoxText(QWidget* box) {
+  auto* messageBox = qobject_cast<QMessageBox*>(box);
+  return messageBox != nullptr ? messageBox->text() : QString();
+}
+
+QString MessageBoxCaption(QWidget* box) { return box != nullptr ? box->windowTitle() : QString(); }
+
+void AnswerMessageBox(QWidget* box, int idResult) {
+  auto* messageBox = qobject_cast<QMessageBox*>(box);
+  if (messageBox == nullptr) return;
+  QMessageBox::StandardButton which = QMessageBox::Ok;
+  switch (idResult) {
+    case IDCANCEL: which = QMessageBox::Cancel; break;
+    case IDABORT: which = QMessageBox::Abort; break;
+    case IDRETRY: which = QMessageBox::Retry; break;
+    case IDIGNORE: which = QMessageBox::Ignore; break;
+    case IDYES: which = QMessageBox::Yes; break;
+    case IDNO: which = QMessageBox::No; break;
+    default: break;
+  }
+  if (QAbstractButton* button = messageBox->button(which)) button->click();
+}
