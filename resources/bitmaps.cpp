@@ -239,8 +239,8 @@ bool LoadIconResource(UINT id, ResourceImage& image) {
 }
 
 const ResourceModule& KvResources() {
-  static const ResourceModule module = {LoadResourceString,  FindMenuResource,
-                                        FindToolbarResource, FindAcceleratorResource,
-                                        LoadBitmapResource,  LoadIconResource};
+  static const ResourceModule module = {
+      LoadResourceString, FindMenuResource, FindToolbarResource, FindAcceleratorResource,
+      LoadBitmapResource, LoadIconResource, FindDialogResource};
   return module;
 }

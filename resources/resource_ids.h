@@ -47,3 +47,31 @@ constexpr UINT ID_LIBRARY_PANE = 32857;
 // Library buttons: ID_LIBRARY_FIRST + library index, handled up to ID_LIBRARY_LAST.
 constexpr UINT ID_LIBRARY_FIRST = 47000;
 constexpr UINT ID_LIBRARY_LAST = 47100;
+
+// Dialogs and their controls.
+constexpr UINT IDD_ABOUTBOX = 100;
+constexpr UINT IDD_SELECT_FOLDER = 155;
+constexpr UINT IDD_NEW_LIBRARY = 156;
+constexpr UINT IDD_SYMBOL_PROPERTIES = 157;
+constexpr UINT IDD_DESCRIPTION = 158;
+constexpr UINT IDD_SELECT_LIBRARY = 162;
+
+constexpr int IDC_LIBRARY_NAME = 1000;
+constexpr int IDC_LIBRARY_DESCRIPTION = 1001;
+constexpr int IDC_DRAWING_FILE = 1002;
+constexpr int IDC_GENERATION_PREVIEW = 1004;
+constexpr int IDC_TOTAL_SYMBOLS = 1006;
+constexpr int IDC_PROCESSED_SYMBOLS = 1007;
+constexpr int IDC_COMPANY_URL = 1041;
+constexpr int IDC_FOLDER = 1042;
+constexpr int IDC_SYMBOL_NAME = 1044;
+constexpr int IDC_PART_ID = 1045;
+constexpr int IDC_NEXT_SYMBOL = 1046;
+constexpr int IDC_PREVIOUS_SYMBOL = 1047;
+constexpr int IDC_HYPERLINK = 1048;
+constexpr int IDC_DESCRIPTION = 1049;
+constexpr int IDC_THUMBNAIL = 1050;
+constexpr int IDC_DELETED = 1052;
+constexpr int IDC_LIBRARY_LIST = 1054;
+constexpr int IDC_LIBRARY_GROUP = 1055;
+constexpr int IDC_SCALE = 1056;

@@ -17,5 +17,7 @@ const AcceleratorResource* FindAcceleratorResource(UINT id);
 // Bitmaps 128 (toolbar), 150, 151 and 161; icon 128 is the application icon.
 bool LoadBitmapResource(UINT id, ResourceImage& image);
 bool LoadIconResource(UINT id, ResourceImage& image);
+// Dialog templates 100, 155, 156, 157, 158 and 162.
+const DialogTemplate* FindDialogResource(UINT id);
 
 const ResourceModule& KvResources();

@@ -1,10 +1,9 @@
 // Texts cross from the system's ANSI code page to Qt only here, at the widget boundary.
 #pragma once
 
+#include <QString>
 #include <string>
 #include <string_view>
-
-#include <QString>
 
 QString QStringFromAnsi(std::string_view text);
 std::string AnsiFromQString(const QString& text);

@@ -43,8 +43,8 @@ class CListBox : public CControl {
  public:
   int AddString(const char* text);  // the index of the new entry
   int GetCount() const;
-  int GetCurSel() const;         // LB_ERR when nothing is selected
-  int SetCurSel(int index);      // LB_ERR when the index is out of range (selection cleared)
+  int GetCurSel() const;     // LB_ERR when nothing is selected
+  int SetCurSel(int index);  // LB_ERR when the index is out of range (selection cleared)
   std::string GetText(int index) const;  // ANSI; empty when out of range
   void ResetContent();
 

@@ -48,7 +48,8 @@ void CDataExchange::Fail() {
 
 std::string FormatDouble(double value) {
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   return std::string(buffer, result.ptr);
 }
 
@@ -103,9 +104,13 @@ void DDX_Check(CDataExchange* pDX, int id, int& value) {
   auto* box = qobject_cast<QCheckBox*>(pDX->PrepareCtrl(id));
   if (box == nullptr) return;
   if (pDX->m_bSaveAndValidate) {
-    value = box->checkState() == Qt::Checked ? 1 : box->checkState() == Qt::PartiallyChecked ? 2 : 0;
+    value = box->checkState() == Qt::Checked            ? 1
+            : box->checkState() == Qt::PartiallyChecked ? 2
+                                                        : 0;
   } else {
     box->setTristate(value == 2);
-    box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+    box->setCheckState(value == 1   ? Qt::Checked
+                       : value == 2 ? Qt::PartiallyChecked
+                                    : Qt::Unchecked);
   }
 }

@@ -17,7 +17,7 @@
 
 #include "platform/toolkit/ansi_text.h"
 #include "platform/toolkit/data_exchange.h"
-#include "platform/toolkit/resource_bitmaps.h"
+#include "platform/toolkit/resource.h"
 
 namespace {
 
@@ -35,14 +35,14 @@ int MulDiv(int number, int numerator, int denominator) {
   long long half = std::llabs(static_cast<long long>(denominator)) / 2;
   // Rounds half away from zero, as Windows does.
   long long rounded = ((product < 0) != (denominator < 0)) ? (product - half) / denominator
-                                                             : (product + half) / denominator;
+                                                           : (product + half) / denominator;
   return static_cast<int>(rounded);
 }
 
 DialogBaseUnits GetDialogBaseUnits(const QFont& font) {
   QFontMetrics metrics(font);
-  int alphabet =
-      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  int alphabet = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return {(alphabet / 26 + 1) / 2, metrics.height()};
 }
 
@@ -173,7 +173,13 @@ QWidget* MakeStatic(const DialogItemTemplate& item, QWidget* parent) {
     case SS_BITMAP: {
       auto* label = new QLabel(parent);
       const char* text = item.text != nullptr ? item.text : "";
-      if (text[0] == '#') label->setPixmap(LoadResourceBitmap(std::atoi(text + 1)));
+      ResourceImage image;
+      if (text[0] == '#' && AfxLoadBitmap(std::atoi(text + 1), image)) {
+        label->setPixmap(QPixmap::fromImage(
+            QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                   image.width * 4, QImage::Format_ARGB32)
+                .copy()));
+      }
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       return label;
     }
@@ -217,8 +223,13 @@ QWidget* MakeControl(CDialog* owner, const DialogItemTemplate& item, QWidget* pa
 
 }  // namespace
 
+// A missing template gives an empty dialog rather than a crash.
+const DialogTemplate kEmptyTemplate{0, "", 0, 0, kModalDialogStyle, "MS Sans Serif", 8, {}};
+
 CDialog::CDialog(const DialogTemplate* dialogTemplate, QWidget* parent)
-    : template_(dialogTemplate), parent_(parent) {}
+    : template_(dialogTemplate != nullptr ? dialogTemplate : &kEmptyTemplate), parent_(parent) {}
+
+CDialog::CDialog(UINT templateId, QWidget* parent) : CDialog(AfxFindDialog(templateId), parent) {}
 
 CDialog::~CDialog() { delete window_.data(); }
 
@@ -238,10 +249,9 @@ void CDialog::Build() {
   QWidget* previousStop = nullptr;
   for (const DialogItemTemplate& item : template_->items) {
     QWidget* control = MakeControl(this, item, window);
-    control->setGeometry(DialogUnitsToPixelsX(item.x, baseUnits_),
-                         DialogUnitsToPixelsY(item.y, baseUnits_),
-                         DialogUnitsToPixelsX(item.cx, baseUnits_),
-                         DialogUnitsToPixelsY(item.cy, baseUnits_));
+    control->setGeometry(
+        DialogUnitsToPixelsX(item.x, baseUnits_), DialogUnitsToPixelsY(item.y, baseUnits_),
+        DialogUnitsToPixelsX(item.cx, baseUnits_), DialogUnitsToPixelsY(item.cy, baseUnits_));
     control->setProperty(kStyleProperty, QVariant::fromValue(item.style));
     if (item.id != IDC_STATIC) {
       items_[item.id] = control;

@@ -3,18 +3,17 @@
 // DoModal answering IDOK or IDCANCEL (Esc and the close box cancel).
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <string>
-
-#include <QPointer>
 
 #include "platform/toolkit/dialog_template.h"
 #include "platform/win/messagebox.h"
 #include "platform/win/types.h"
 
 class CDataExchange;
-class QDialog;
+#include <QDialog>
 class QFont;
 class QPainter;
 class QWidget;
@@ -63,6 +62,8 @@ struct DRAWITEMSTRUCT {
 
 class CDialog {
  public:
+  // The template of that id in the resource module (resource.h).
+  explicit CDialog(UINT templateId, QWidget* parent = nullptr);
   explicit CDialog(const DialogTemplate* dialogTemplate, QWidget* parent = nullptr);
   virtual ~CDialog();
   CDialog(const CDialog&) = delete;

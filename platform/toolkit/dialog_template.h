@@ -49,7 +49,7 @@ enum class ControlClass { Button, Edit, Static, ListBox };
 struct DialogItemTemplate {
   int id;  // IDC_STATIC for controls no code reaches
   ControlClass controlClass;
-  const char* text;  // ANSI; "#n" names bitmap resource n for an SS_BITMAP static
+  const char* text;    // ANSI; "#n" names bitmap resource n for an SS_BITMAP static
   short x, y, cx, cy;  // dialog units
   DWORD style;
   DWORD exStyle = 0;

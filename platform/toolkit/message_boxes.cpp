@@ -79,8 +79,8 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
                   QStringFromAnsi(request.text), set.buttons, owner);
   box.setTextFormat(Qt::PlainText);
   // Windows boxes start on their first button.
-  for (QMessageBox::StandardButton first : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Abort,
-                                            QMessageBox::Retry}) {
+  for (QMessageBox::StandardButton first :
+       {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Abort, QMessageBox::Retry}) {
     if (set.buttons.testFlag(first)) {
       box.setDefaultButton(first);
       break;

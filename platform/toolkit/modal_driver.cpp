@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kPollMs = 5;
-const char kAnsweredProperty[] = "kvModalAnswered";
 
 }  // namespace
 
@@ -27,50 +26,42 @@ ModalDriver& ModalDriver::Then(std::function<void(QWidget*)> answer) {
   return *this;
 }
 
-// A window shown again (a dialog run twice) is answered again.
-bool ModalDriver::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Hide) {
-    watched->setProperty(kAnsweredProperty, false);
-    watched->removeEventFilter(this);
-  }
-  return false;
-}
-
-void ModalDriver::MarkAnswered(QWidget* modal) {
-  modal->setProperty(kAnsweredProperty, true);
-  modal->installEventFilter(this);
-}
-
 void ModalDriver::timerEvent(QTimerEvent* event) {
   if (event->timerId() != timerId_) return QObject::timerEvent(event);
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || !modal->isVisible() || running_ ||
-      modal->property(kAnsweredProperty).toBool()) {
+  if (modal == nullptr || !modal->isVisible()) {
+    lastAnswered_ = nullptr;
     waitingOn_ = nullptr;
     return;
   }
-  if (answers_.empty()) {
-    if (waitingOn_ != modal) {
-      waitingOn_ = modal;
-      waitedMs_ = 0;
-    } else if ((waitedMs_ += kPollMs) >= timeoutMs_) {
-      ++unanswered_;
-      MarkAnswered(modal);
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-      else modal->close();
-    }
+  if (running_) return;
+  if (modal != lastAnswered_ && !answers_.empty()) {
+    lastAnswered_ = modal;
+    waitingOn_ = nullptr;
+    auto answer = std::move(answers_.front());
+    answers_.pop_front();
+    running_ = true;
+    QPointer<QWidget> target = modal;
+    // Its own event-loop turn: this timer does not fire while its own event is being handled,
+    // and the answer may open a nested modal window.
+    QTimer::singleShot(0, this, [this, target, answer = std::move(answer)] {
+      running_ = false;
+      if (target) answer(target);
+    });
     return;
   }
-  MarkAnswered(modal);
-  auto answer = std::move(answers_.front());
-  answers_.pop_front();
-  running_ = true;
-  QPointer<QWidget> target = modal;
-  // Its own event-loop turn: this timer does not fire while its own event is being handled.
-  QTimer::singleShot(0, this, [this, target, answer = std::move(answer)] {
-    running_ = false;
-    if (target) answer(target);
-  });
+  if (waitingOn_ != modal) {
+    waitingOn_ = modal;
+    waitedMs_ = 0;
+  } else if ((waitedMs_ += kPollMs) >= timeoutMs_) {
+    ++unanswered_;
+    waitedMs_ = 0;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+  }
 }
 
 void ClickDlgButton(QWidget* dialogWindow, int id) {
@@ -99,13 +90,26 @@ void AnswerMessageBox(QWidget* box, int idResult) {
   if (messageBox == nullptr) return;
   QMessageBox::StandardButton which = QMessageBox::Ok;
   switch (idResult) {
-    case IDCANCEL: which = QMessageBox::Cancel; break;
-    case IDABORT: which = QMessageBox::Abort; break;
-    case IDRETRY: which = QMessageBox::Retry; break;
-    case IDIGNORE: which = QMessageBox::Ignore; break;
-    case IDYES: which = QMessageBox::Yes; break;
-    case IDNO: which = QMessageBox::No; break;
-    default: break;
+    case IDCANCEL:
+      which = QMessageBox::Cancel;
+      break;
+    case IDABORT:
+      which = QMessageBox::Abort;
+      break;
+    case IDRETRY:
+      which = QMessageBox::Retry;
+      break;
+    case IDIGNORE:
+      which = QMessageBox::Ignore;
+      break;
+    case IDYES:
+      which = QMessageBox::Yes;
+      break;
+    case IDNO:
+      which = QMessageBox::No;
+      break;
+    default:
+      break;
   }
   if (QAbstractButton* button = messageBox->button(which)) button->click();
 }

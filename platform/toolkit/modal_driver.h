@@ -2,26 +2,26 @@
 // and scripted runs can drive code that blocks in DoModal or a message box.
 //
 //   ModalDriver driver;
-//   driver.Then([](QWidget* box) { EXPECT_EQ(MessageBoxText(box), "Enter a number."); 
+//   driver.Then([](QWidget* box) { EXPECT_EQ(MessageBoxText(box), "Enter a number.");
 //                                  AnswerMessageBox(box, IDOK); });
 //   driver.Then([&](QWidget*) { dialog.EndDialog(IDOK); });
 //   dialog.DoModal();
 //   EXPECT_TRUE(driver.Done());
 //
-// Each answer runs once, in order, on the next modal window that opens (found by polling
-// QApplication::activeModalWidget every few milliseconds), from its own event-loop turn, so an
-// answer may open further modal windows that later answers handle. A modal window that no
-// answer is queued for is rejected after a timeout (counted in Unanswered()), so a test fails
-// instead of hanging.
+// Each answer runs once, in order, whenever the top modal window (QApplication::
+// activeModalWidget, polled every few milliseconds) is another than the one the last answer ran
+// on: a window that opens, or a window that is on top again after a nested one closed. It runs
+// from its own event-loop turn, so it may open nested modal windows that later answers handle.
+// A modal window left on top with no answer for it is rejected after the timeout (counted in
+// Unanswered()), so a test fails instead of hanging.
 #pragma once
-
-#include <deque>
-#include <functional>
-#include <string>
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <deque>
+#include <functional>
+#include <string>
 
 class QWidget;
 
@@ -36,12 +36,10 @@ class ModalDriver : public QObject {
 
  protected:
   void timerEvent(QTimerEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void MarkAnswered(QWidget* modal);
-
   std::deque<std::function<void(QWidget*)>> answers_;
+  QPointer<QWidget> lastAnswered_;
   QPointer<QWidget> waitingOn_;
   int waitedMs_ = 0;
   int timeoutMs_;

@@ -7,8 +7,10 @@
 #include <QRegularExpression>
 
 #include "platform/toolkit/ansi_text.h"
+#include "platform/toolkit/command_ids.h"
 #include "platform/toolkit/data_exchange.h"
 #include "platform/toolkit/dialog.h"
+#include "platform/toolkit/resource.h"
 #include "platform/win/messagebox.h"
 
 namespace {
@@ -26,7 +28,8 @@ void CPickerControl::SetFieldText(const QString& text) { SetControlText(GetWidge
 void CPickerControl::OnSubclassed() {
   QWidget* edit = GetWidget();
   QRect field = edit->geometry();
-  button_ = new QPushButton(QStringLiteral("..."), edit->parentWidget());
+  const char* text = AfxLoadString(AFX_IDS_PICKER_BROWSE_BUTTON);
+  button_ = new QPushButton(QStringFromAnsi(text != nullptr ? text : "..."), edit->parentWidget());
   button_->setGeometry(field.x() + field.width(), field.y(), field.height() * 8 / 10,
                        field.height());
   button_->setAutoDefault(false);

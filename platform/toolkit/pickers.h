@@ -2,9 +2,8 @@
 // folder, with their data-exchange and validation routines.
 #pragma once
 
-#include <string>
-
 #include <QStringList>
+#include <string>
 
 #include "platform/toolkit/controls.h"
 

@@ -32,3 +32,7 @@ bool AfxLoadBitmap(UINT id, ResourceImage& image) {
 bool AfxLoadIcon(UINT id, ResourceImage& image) {
   return Module() && Module()->loadIcon(id, image);
 }
+
+const DialogTemplate* AfxFindDialog(UINT id) {
+  return Module() && Module()->findDialog ? Module()->findDialog(id) : nullptr;
+}

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/toolkit/dialog_template.h"
 #include "platform/win/types.h"
 
 // Menu templates are flat lists in the Windows resource order: a popup item is followed by its
@@ -87,6 +88,7 @@ struct ResourceModule {
   const AcceleratorResource* (*findAccelerators)(UINT id);
   bool (*loadBitmap)(UINT id, ResourceImage& image);
   bool (*loadIcon)(UINT id, ResourceImage& image);
+  const DialogTemplate* (*findDialog)(UINT id);
 };
 
 void AfxSetResourceModule(const ResourceModule* module);
@@ -99,3 +101,4 @@ const ToolbarResource* AfxFindToolbar(UINT id);
 const AcceleratorResource* AfxFindAccelerators(UINT id);
 bool AfxLoadBitmap(UINT id, ResourceImage& image);
 bool AfxLoadIcon(UINT id, ResourceImage& image);
+const DialogTemplate* AfxFindDialog(UINT id);

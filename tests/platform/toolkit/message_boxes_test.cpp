@@ -1,0 +1,68 @@
+#include "platform/toolkit/message_boxes.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+
+#include "platform/toolkit/modal_driver.h"
+#include "tests/platform/toolkit/qt_app.h"
+
+namespace {
+
+struct BoxCase {
+  const char* name;
+  bool framework;  // AfxMessageBox rather than MessageBoxA
+  const char* caption;
+  UINT flags;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+  int answer;
+};
+
+TEST(QtMessageBoxTest, CaptionIconButtonsAndAnswer) {
+  TestApp();
+  MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
+  InstallQtMessageBoxes();
+  const BoxCase cases[] = {
+      {"framework OK", true, nullptr, MB_OK, QMessageBox::Warning, QMessageBox::Ok, IDOK},
+      {"framework Yes/No", true, nullptr, MB_YESNO, QMessageBox::Question,
+       QMessageBox::Yes | QMessageBox::No, IDNO},
+      {"framework Yes/No exclamation", true, nullptr, MB_YESNO | MB_ICONEXCLAMATION,
+       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, IDYES},
+      {"window box without icon", false, nullptr, MB_OK, QMessageBox::NoIcon, QMessageBox::Ok,
+       IDOK},
+      {"window box with stop icon", false, "Libraries Not Found Error", MB_OK | MB_ICONHAND,
+       QMessageBox::Critical, QMessageBox::Ok, IDOK},
+      {"Yes/No/Cancel", false, "Save", MB_YESNOCANCEL, QMessageBox::NoIcon,
+       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, IDCANCEL},
+  };
+  for (const BoxCase& c : cases) {
+    ModalDriver driver;
+    driver.Then([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr) << c.name;
+      EXPECT_EQ(MessageBoxText(box), QStringLiteral("Text \u00E9")) << c.name;
+      EXPECT_EQ(MessageBoxCaption(box).toStdString(), c.caption != nullptr ? c.caption : kAppName)
+          << c.name;
+      EXPECT_EQ(box->icon(), c.icon) << c.name;
+      EXPECT_EQ(box->standardButtons(), c.buttons) << c.name;
+      AnswerMessageBox(box, c.answer);
+    });
+    int result = c.framework ? AfxMessageBox("Text \xE9", c.flags)
+                             : MessageBoxA(nullptr, "Text \xE9", c.caption, c.flags);
+    EXPECT_EQ(result, c.answer) << c.name;
+    EXPECT_TRUE(driver.Done()) << c.name;
+  }
+  SetMessageBoxHandler(previous);
+}
+
+TEST(QtMessageBoxTest, EscapeAnswersOkOnAnOkBox) {
+  TestApp();
+  MessageBoxHandler previous = SetMessageBoxHandler(ShowQtMessageBox);
+  ModalDriver driver;
+  driver.Then([](QWidget* box) { PressKey(box, Qt::Key_Escape); });
+  EXPECT_EQ(AfxMessageBox("Escape me"), IDOK);
+  SetMessageBoxHandler(previous);
+}
+
+}  // namespace
