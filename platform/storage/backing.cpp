@@ -1,0 +1,162 @@
+#include "platform/storage/backing.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace cfb {
+namespace {
+
+HRESULT ErrnoToHresult(int error) {
+  switch (error) {
+    case ENOENT:
+      return STG_E_FILENOTFOUND;
+    case ENOTDIR:
+      return STG_E_PATHNOTFOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return STG_E_ACCESSDENIED;
+    case EEXIST:
+      return STG_E_FILEALREADYEXISTS;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return STG_E_MEDIUMFULL;
+    case EMFILE:
+    case ENFILE:
+      return STG_E_TOOMANYOPENFILES;
+    case ENAMETOOLONG:
+      return STG_E_INVALIDNAME;
+    case EWOULDBLOCK:
+      return STG_E_SHAREVIOLATION;
+    default:
+      return STG_E_ACCESSDENIED;
+  }
+}
+
+class FileBacking final : public Backing {
+ public:
+  FileBacking(int fd, bool writable, std::uint64_t size)
+      : fd_(fd), writable_(writable), size_(size) {}
+  ~FileBacking() override { close(fd_); }  // closing drops the lock
+
+  HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) override {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t n = pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return STG_E_READFAULT;
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    std::memset(out + done, 0, count - done);
+    return S_OK;
+  }
+
+  HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) override {
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t n = pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return errno == ENOSPC || errno == EFBIG ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+      done += static_cast<std::size_t>(n);
+    }
+    size_ = std::max(size_, offset + count);
+    return S_OK;
+  }
+
+  std::uint64_t Size() const override { return size_; }
+
+  HRESULT GrowTo(std::uint64_t size) override {
+    if (size <= size_) return S_OK;
+    if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return ErrnoToHresult(errno);
+    size_ = size;
+    return S_OK;
+  }
+
+  HRESULT Sync() override { return fdatasync(fd_) == 0 ? S_OK : STG_E_WRITEFAULT; }
+  bool Writable() const override { return writable_; }
+
+ private:
+  int fd_;
+  bool writable_;
+  std::uint64_t size_;
+};
+
+class MemoryBacking final : public Backing {
+ public:
+  MemoryBacking(std::vector<std::uint8_t> bytes, bool writable)
+      : bytes_(std::move(bytes)), writable_(writable) {}
+
+  HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) override {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t have = 0;
+    if (offset < bytes_.size()) have = std::min<std::uint64_t>(count, bytes_.size() - offset);
+    if (have != 0) std::memcpy(out, bytes_.data() + offset, have);
+    std::memset(out + have, 0, count - have);
+    return S_OK;
+  }
+  HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) override {
+    if (offset + count > bytes_.size()) bytes_.resize(offset + count);
+    if (count != 0) std::memcpy(bytes_.data() + offset, buffer, count);
+    return S_OK;
+  }
+  std::uint64_t Size() const override { return bytes_.size(); }
+  HRESULT GrowTo(std::uint64_t size) override {
+    if (size > bytes_.size()) bytes_.resize(size);
+    return S_OK;
+  }
+  HRESULT Sync() override { return S_OK; }
+  bool Writable() const override { return writable_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  bool writable_;
+};
+
+}  // namespace
+
+HRESULT OpenFileBacking(const std::string& path, OpenKind kind, bool writable,
+                        std::unique_ptr<Backing>* out) {
+  int flags = O_CLOEXEC | O_NOCTTY | (writable ? O_RDWR : O_RDONLY);
+  if (kind == OpenKind::kCreateNew) flags |= O_CREAT | O_EXCL;
+  if (kind == OpenKind::kCreateOrReplace) flags |= O_CREAT;
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return ErrnoToHresult(errno);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return STG_E_ACCESSDENIED;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    close(fd);
+    return error == EWOULDBLOCK ? STG_E_SHAREVIOLATION : ErrnoToHresult(error);
+  }
+  std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+  if (kind == OpenKind::kCreateOrReplace && size != 0) {
+    if (ftruncate(fd, 0) != 0) {
+      int error = errno;
+      close(fd);
+      return ErrnoToHresult(error);
+    }
+    size = 0;
+  }
+  *out = std::make_unique<FileBacking>(fd, writable, size);
+  return S_OK;
+}
+
+std::unique_ptr<Backing> MakeMemoryBacking(std::vector<std::uint8_t> bytes, bool writable) {
+  return std::make_unique<MemoryBacking>(std::move(bytes), writable);
+}
+
+}  // namespace cfb

@@ -1,0 +1,36 @@
+// The bytes under a compound file: a locked host file, or memory (tests and fuzzing).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/hresult.h"
+
+namespace cfb {
+
+class Backing {
+ public:
+  virtual ~Backing() = default;
+  // Bytes past the end read as zeros (a last sector may be short).
+  virtual HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) = 0;
+  virtual HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) = 0;
+  virtual std::uint64_t Size() const = 0;
+  // Grows the backing with zeros up to size (never shrinks it).
+  virtual HRESULT GrowTo(std::uint64_t size) = 0;
+  virtual HRESULT Sync() = 0;
+  virtual bool Writable() const = 0;
+};
+
+enum class OpenKind { kOpenExisting, kCreateNew, kCreateOrReplace };
+
+// Opens (or creates) path and locks it exclusively for this holder (flock on the open file
+// description: a second open fails, from this process or another). kCreateOrReplace empties an
+// existing file only once the lock is held.
+HRESULT OpenFileBacking(const std::string& path, OpenKind kind, bool writable,
+                        std::unique_ptr<Backing>* out);
+
+std::unique_ptr<Backing> MakeMemoryBacking(std::vector<std::uint8_t> bytes, bool writable);
+
+}  // namespace cfb

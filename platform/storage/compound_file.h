@@ -1,0 +1,149 @@
+// The compound file engine: one open file, its tables and directory in memory, every change
+// written through before the public call that made it returns.
+//
+// Invariants after every public call (CheckInvariants tests them):
+//  1. The header's counts and first sectors match the FAT, DIFAT, mini FAT and directory
+//     chains; the DIFAT lists exactly the sectors marked kFatSect, DIFAT sectors are kDifSect.
+//  2. Every sector other than FAT and DIFAT sectors is free or on exactly one chain: the
+//     directory, the mini FAT, the mini stream, or one stream of at least the cutoff.
+//  3. Every mini sector is free or on exactly one chain of a stream below the cutoff, and lies
+//     inside the mini stream.
+//  4. A stream's chain holds exactly the sectors its size needs.
+//  5. Every entry in use is reached once from the root; each storage's children form a sorted,
+//     balanced red-black tree with unique names.
+//  6. The file is long enough to hold every sector in use.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/storage/backing.h"
+#include "platform/storage/dir_tree.h"
+#include "platform/storage/fat.h"
+#include "platform/storage/header.h"
+
+namespace cfb {
+
+// The sectors (or mini sectors) of one stream, kept by the object that reads and writes it.
+struct StreamChain {
+  bool loaded = false;
+  bool mini = false;
+  std::vector<std::uint32_t> sectors;
+};
+
+class CompoundFile {
+ public:
+  static HRESULT Create(std::unique_ptr<Backing> backing, std::unique_ptr<CompoundFile>* out);
+  static HRESULT Open(std::unique_ptr<Backing> backing, std::unique_ptr<CompoundFile>* out);
+  ~CompoundFile();
+
+  bool Writable() const { return backing_->Writable(); }
+  const DirEntry& Entry(std::uint32_t id) const { return dir_.at(id); }
+  Directory& dir() { return dir_; }
+
+  // Elements. CreateElement adds an empty stream or storage under storage (the name must be
+  // free); DestroyElement removes an element and everything under it.
+  HRESULT CreateElement(std::uint32_t storage, const std::u16string& name, std::uint8_t type,
+                        std::uint32_t* id);
+  HRESULT DestroyElement(std::uint32_t storage, std::uint32_t id);
+  std::uint32_t Find(std::uint32_t storage, std::u16string_view name) const {
+    return dir_.Find(storage, name);
+  }
+
+  // Stream data. The chain is loaded (and its damage found) on first use.
+  HRESULT ReadStream(std::uint32_t id, StreamChain* chain, std::uint64_t offset, void* buffer,
+                     std::size_t count, std::size_t* read);
+  HRESULT WriteStream(std::uint32_t id, StreamChain* chain, std::uint64_t offset,
+                      const void* buffer, std::size_t count);
+  // Grows with zeros or shortens; moves the data between the mini stream and sectors as the
+  // size crosses the cutoff.
+  HRESULT SetStreamSize(std::uint32_t id, StreamChain* chain, std::uint64_t size);
+  HRESULT LoadChain(std::uint32_t id, StreamChain* chain);
+
+  // Elements held open by an object: a second open is refused, destroying one too.
+  bool IsOpen(std::uint32_t id) const { return open_.count(id) != 0; }
+  void MarkOpen(std::uint32_t id) { open_.insert(id); }
+  void MarkClosed(std::uint32_t id) { open_.erase(id); }
+  bool SubtreeHasOpen(std::uint32_t id) const {
+    return !open_.empty() && AnyInSubtree(id, [this](std::uint32_t e) { return IsOpen(e); });
+  }
+  // True when test holds for id or any element below it.
+  bool AnyInSubtree(std::uint32_t id, const std::function<bool(std::uint32_t)>& test) const;
+
+  // Writes every changed table, directory sector and the header. After a failed write the
+  // file's state is unknown: every later change is refused with the same error.
+  HRESULT Flush();
+  HRESULT failure() const { return failure_; }
+  HRESULT Sync() { return backing_->Sync(); }
+
+  // Empty when the invariants above hold, else what is wrong.
+  std::string CheckInvariants() const;
+
+  // Host file facts for Stat and for deletion on release.
+  std::string path;
+  bool deleteOnRelease = false;
+
+ private:
+  explicit CompoundFile(std::unique_ptr<Backing> backing, const Header& header);
+
+  std::uint32_t SectorSize() const { return header_.SectorSize(); }
+  std::uint64_t SectorOffset(std::uint32_t id) const {
+    return (static_cast<std::uint64_t>(id) + 1) << header_.sectorShift;
+  }
+  bool IsVersion3() const { return header_.majorVersion == kVersion3; }
+
+  // Loading (compound_file.cpp, difat.cpp, mini_fat.cpp).
+  HRESULT Load();
+  HRESULT LoadFatSectorList();
+  HRESULT LoadFat();
+  HRESULT LoadDirectory();
+  HRESULT LoadMiniFat();
+  HRESULT ReadSector(std::uint32_t id, std::uint8_t* bytes);
+  HRESULT WriteSector(std::uint32_t id, const std::uint8_t* bytes);
+  HRESULT WriteDifat();
+  HRESULT WriteHeader();
+
+  // Sector allocation (difat.cpp).
+  HRESULT AllocateSector(std::uint32_t* id);
+  HRESULT GrowFat();
+  HRESULT AppendToChain(std::vector<std::uint32_t>* chain);
+
+  // Mini sectors (mini_fat.cpp).
+  HRESULT AllocateMiniSector(std::uint32_t* id);
+  HRESULT GrowMiniStream(std::uint64_t bytes);
+  HRESULT MiniSectorOffset(std::uint32_t mini, std::uint64_t* offset) const;
+
+  // Stream data (stream.cpp).
+  HRESULT ResizeChain(StreamChain* chain, std::uint64_t size);
+  HRESULT TransferChain(const StreamChain& chain, std::uint64_t offset, void* read,
+                        const void* write, std::size_t count);
+  HRESULT Resize(std::uint32_t id, StreamChain* chain, std::uint64_t size);
+  HRESULT ZeroFill(StreamChain* chain, std::uint64_t from, std::uint64_t to);
+
+  // Directory entries (compound_file.cpp).
+  HRESULT AllocateEntry(std::uint32_t* id);
+  void FreeStreamSectors(std::uint32_t id);
+
+  std::unique_ptr<Backing> backing_;
+  Header header_;
+  AllocTable fat_;
+  std::vector<std::uint32_t> fatSectors_;    // where each FAT sector lives (the DIFAT)
+  std::vector<std::uint32_t> difatSectors_;  // the DIFAT's own sectors
+  bool difatDirty_ = false;
+  bool headerDirty_ = false;
+  std::uint32_t sectorLimit_ = 0;  // sectors the file holds or this engine allocated
+  AllocTable miniFat_;
+  std::vector<std::uint32_t> miniFatChain_;
+  std::vector<std::uint32_t> miniStream_;  // the root's chain: the mini stream's sectors
+  std::uint64_t miniStreamSize_ = 0;
+  Directory dir_;
+  std::vector<std::uint32_t> dirChain_;
+  std::set<std::uint32_t> open_;
+  HRESULT failure_ = S_OK;
+};
+
+}  // namespace cfb

@@ -1,0 +1,104 @@
+#include "platform/storage/dir_entry.h"
+
+#include <cstring>
+
+#include "platform/storage/le.h"
+#include "platform/win/byte_reader.h"
+
+namespace cfb {
+namespace {
+
+// Simple upper-case mapping of the scripts the ANSI code pages carry (Latin, Greek, Cyrillic).
+char16_t Upper(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x17F) {
+    bool oddLower = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    bool evenLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddLower && (c & 1)) return static_cast<char16_t>(c - 1);
+    if (evenLower && !(c & 1)) return static_cast<char16_t>(c - 1);
+    return c;
+  }
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 0x20);
+  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
+  return c;
+}
+
+}  // namespace
+
+DirEntry DecodeDirEntry(const std::uint8_t* bytes, bool version3) {
+  ByteReader in(bytes, kDirEntrySize);
+  DirEntry e;
+  char16_t units[32];
+  for (auto& u : units) u = static_cast<char16_t>(in.U16());
+  std::uint16_t nameBytes = in.U16();
+  std::size_t length = nameBytes >= 2 ? nameBytes / 2 - 1 : 0;
+  if (length > kMaxNameChars) length = kMaxNameChars;
+  std::size_t n = 0;
+  while (n < length && units[n] != 0) ++n;
+  e.name.assign(units, n);
+  e.type = in.U8();
+  e.color = in.U8();
+  e.left = in.U32();
+  e.right = in.U32();
+  e.child = in.U32();
+  e.clsid.Data1 = in.U32();
+  e.clsid.Data2 = in.U16();
+  e.clsid.Data3 = in.U16();
+  in.ReadBytes(e.clsid.Data4, 8);
+  e.stateBits = in.U32();
+  e.creationTime = in.U64();
+  e.modifiedTime = in.U64();
+  e.start = in.U32();
+  e.size = in.U64();
+  if (version3) e.size &= 0xFFFFFFFFu;
+  return e;
+}
+
+void EncodeDirEntry(const DirEntry& e, std::uint8_t* bytes) {
+  std::memset(bytes, 0, kDirEntrySize);
+  for (std::size_t i = 0; i < e.name.size(); ++i) PutU16(bytes + kOffName + 2 * i, e.name[i]);
+  PutU16(bytes + kOffNameLength,
+         e.type == kTypeUnused ? 0 : static_cast<std::uint16_t>(2 * (e.name.size() + 1)));
+  bytes[kOffObjectType] = e.type;
+  bytes[kOffColor] = e.color;
+  PutU32(bytes + kOffLeft, e.left);
+  PutU32(bytes + kOffRight, e.right);
+  PutU32(bytes + kOffChild, e.child);
+  PutU32(bytes + kOffEntryClsid, e.clsid.Data1);
+  PutU16(bytes + kOffEntryClsid + 4, e.clsid.Data2);
+  PutU16(bytes + kOffEntryClsid + 6, e.clsid.Data3);
+  std::memcpy(bytes + kOffEntryClsid + 8, e.clsid.Data4, 8);
+  PutU32(bytes + kOffStateBits, e.stateBits);
+  PutU64(bytes + kOffCreationTime, e.creationTime);
+  PutU64(bytes + kOffModifiedTime, e.modifiedTime);
+  PutU32(bytes + kOffStartSector, e.start);
+  PutU64(bytes + kOffStreamSize, e.size);
+}
+
+HRESULT CheckElementName(const char16_t* name, std::u16string* out) {
+  if (name == nullptr) return STG_E_INVALIDPOINTER;
+  std::size_t n = 0;
+  while (name[n] != 0) {
+    char16_t c = name[n];
+    if (c == u'/' || c == u'\\' || c == u':' || c == u'!') return STG_E_INVALIDNAME;
+    if (++n > kMaxNameChars) return STG_E_INVALIDNAME;
+  }
+  if (n == 0) return STG_E_INVALIDNAME;
+  out->assign(name, n);
+  return S_OK;
+}
+
+int CompareNames(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char16_t x = Upper(a[i]);
+    char16_t y = Upper(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+}  // namespace cfb

@@ -1,0 +1,59 @@
+#include "platform/storage/fat.h"
+
+#include <algorithm>
+
+#include "platform/storage/format.h"
+#include "platform/storage/le.h"
+
+namespace cfb {
+
+void AllocTable::Set(std::uint32_t id, std::uint32_t value) {
+  if (next_[id] == value) return;
+  next_[id] = value;
+  dirty_.insert(id / perSector_);
+  if (value == kFreeSect && id < freeHint_) freeHint_ = id;
+}
+
+void AllocTable::AppendSector(const std::uint8_t* bytes) {
+  for (std::uint32_t i = 0; i < perSector_; ++i) next_.push_back(GetU32(bytes + 4 * i));
+}
+
+void AllocTable::EncodeSector(std::uint32_t index, std::uint8_t* bytes) const {
+  for (std::uint32_t i = 0; i < perSector_; ++i)
+    PutU32(bytes + 4 * i, next_[static_cast<std::size_t>(index) * perSector_ + i]);
+}
+
+void AllocTable::Extend() {
+  dirty_.insert(size() / perSector_);
+  next_.resize(next_.size() + perSector_, kFreeSect);
+}
+
+std::uint32_t AllocTable::FindFree() {
+  while (freeHint_ < size() && next_[freeHint_] != kFreeSect) ++freeHint_;
+  return freeHint_;
+}
+
+HRESULT AllocTable::Walk(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,
+                         std::vector<std::uint32_t>* chain) const {
+  chain->clear();
+  limit = std::min(limit, size());
+  std::uint32_t id = start;
+  while (id != kEndOfChain && chain->size() < maxCount) {
+    if (id >= limit) return STG_E_DOCFILECORRUPT;
+    chain->push_back(id);
+    if (chain->size() > limit) return STG_E_DOCFILECORRUPT;  // longer than the table: a cycle
+    id = next_[id];
+  }
+  std::vector<std::uint32_t> sorted(*chain);
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return STG_E_DOCFILECORRUPT;
+  return S_OK;
+}
+
+void AllocTable::Truncate(std::vector<std::uint32_t>* chain, std::size_t from) {
+  for (std::size_t i = from; i < chain->size(); ++i) Set((*chain)[i], kFreeSect);
+  chain->resize(from);
+  if (!chain->empty()) Set(chain->back(), kEndOfChain);
+}
+
+}  // namespace cfb

@@ -1,0 +1,51 @@
+// An allocation table: the FAT (sectors) or the mini FAT (mini sectors). Entry i holds the id
+// that follows i in its chain, kEndOfChain, kFreeSect, or (FAT only) kFatSect / kDifSect.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "platform/win/hresult.h"
+
+namespace cfb {
+
+class AllocTable {
+ public:
+  explicit AllocTable(std::uint32_t perSector) : perSector_(perSector) {}
+
+  std::uint32_t size() const { return static_cast<std::uint32_t>(next_.size()); }
+  std::uint32_t perSector() const { return perSector_; }
+  std::uint32_t Get(std::uint32_t id) const { return next_[id]; }
+  void Set(std::uint32_t id, std::uint32_t value);
+
+  // Decodes table sector `index` from its bytes (appending it), or encodes it.
+  void AppendSector(const std::uint8_t* bytes);
+  void EncodeSector(std::uint32_t index, std::uint8_t* bytes) const;
+  // Appends one sector's worth of free entries (marked dirty).
+  void Extend();
+
+  // The lowest free id, or size() when there is none.
+  std::uint32_t FindFree();
+
+  // Follows the chain from start for at most maxCount ids. Every id must be below limit and
+  // appear once (else STG_E_DOCFILECORRUPT); the walk ends at kEndOfChain or after maxCount
+  // ids. The cost is that of the chain, whatever the table's size.
+  HRESULT Walk(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,
+               std::vector<std::uint32_t>* chain) const;
+
+  // Frees chain[from...] and ends the chain at chain[from - 1].
+  void Truncate(std::vector<std::uint32_t>* chain, std::size_t from);
+
+  // Table sectors changed since the last TakeDirty.
+  std::set<std::uint32_t> TakeDirty() { return std::move(dirty_); }
+  bool HasDirty() const { return !dirty_.empty(); }
+
+ private:
+  std::uint32_t perSector_;
+  std::vector<std::uint32_t> next_;
+  std::uint32_t freeHint_ = 0;
+  std::set<std::uint32_t> dirty_;
+};
+
+}  // namespace cfb

@@ -1,0 +1,386 @@
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "tests/platform/storage/storage_test_util.h"
+
+namespace {
+
+ComPtr<IStorage> CreateFile(const std::string& path, DWORD mode = kCreate) {
+  ComPtr<IStorage> root;
+  EXPECT_EQ(StgCreateDocfile(W(path).c_str(), mode, 0, root.Put()), S_OK);
+  return root;
+}
+
+ComPtr<IStorage> OpenFile(const std::string& path, DWORD mode = kReadWrite) {
+  ComPtr<IStorage> root;
+  EXPECT_EQ(StgOpenStorage(W(path).c_str(), nullptr, mode, nullptr, 0, root.Put()), S_OK);
+  return root;
+}
+
+// Reopens the bytes now on disk (the file stays locked by its holder) and checks them.
+std::string TreeOnDisk(const std::string& path) {
+  ComPtr<IStorage> copy;
+  HRESULT hr = StgOpenStorageOnBytes(FileBytes(path), kRead, copy.Put());
+  if (FAILED(hr)) return "<open failed>";
+  std::string faults = CheckStorageInvariants(copy.Get());
+  return faults.empty() ? Tree(copy.Get()) : faults;
+}
+
+TEST(Storage, StreamsOfEverySizeRoundTrip) {
+  TempFolder temp;
+  std::string path = temp.File("round.kvsl");
+  const std::size_t sizes[] = {0, 1, 63, 64, 65, 511, 512, 4095, 4096, 4097, 20000, 100000};
+  {
+    ComPtr<IStorage> root = CreateFile(path);
+    ComPtr<IStorage> sub;
+    ASSERT_EQ(root->CreateStorage(u"Symbol Library", kCreateWrite, 0, 0, sub.Put()), S_OK);
+    for (std::size_t size : sizes)
+      ASSERT_EQ(PutStream(sub.Get(), "s" + std::to_string(size), Pattern(size, size)), S_OK);
+    ASSERT_EQ(CheckStorageInvariants(root.Get()), "");
+  }
+  ComPtr<IStorage> root = OpenFile(path, kRead);
+  ComPtr<IStorage> sub;
+  ASSERT_EQ(root->OpenStorage(u"symbol library", nullptr, kRead, nullptr, 0, sub.Put()), S_OK);
+  for (std::size_t size : sizes)
+    EXPECT_EQ(GetStream(sub.Get(), "S" + std::to_string(size)), Pattern(size, size)) << size;
+  EXPECT_EQ(CheckStorageInvariants(root.Get()), "");
+}
+
+TEST(Storage, StreamGrowsAndShrinksAcrossTheCutoff) {
+  TempFolder temp;
+  std::string path = temp.File("grow.kvsl");
+  ComPtr<IStorage> root = CreateFile(path);
+  ASSERT_EQ(PutStream(root.Get(), "small neighbour", Pattern(300, 1)), S_OK);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(root->CreateStream(u"grows", kCreate, 0, 0, stream.Put()), S_OK);
+  std::vector<std::uint8_t> expected;
+  for (int step = 0; step < 12; ++step) {  // 0 .. 10,800 bytes in 900-byte steps
+    std::vector<std::uint8_t> chunk = Pattern(900, step);
+    ASSERT_EQ(WriteAll(stream.Get(), chunk), S_OK);
+    expected.insert(expected.end(), chunk.begin(), chunk.end());
+    ASSERT_EQ(CheckStorageInvariants(root.Get()), "") << step;
+  }
+  EXPECT_EQ(ReadAll(stream.Get()), expected);
+  for (std::uint64_t size : {5000u, 4096u, 4095u, 100u, 0u, 6000u}) {
+    ULARGE_INTEGER newSize{};
+    newSize.QuadPart = size;
+    ASSERT_EQ(stream->SetSize(newSize), S_OK);
+    expected.resize(size, 0);  // growth reads as zeros
+    EXPECT_EQ(ReadAll(stream.Get()), expected) << size;
+    ASSERT_EQ(CheckStorageInvariants(root.Get()), "") << size;
+  }
+  EXPECT_EQ(GetStream(root.Get(), "small neighbour"), Pattern(300, 1));
+  stream.Reset();
+  EXPECT_EQ(TreeOnDisk(path), "grows 6000\nsmall neighbour 300\n");
+}
+
+TEST(Storage, WriteInsideAStreamOverwritesWithoutShortening) {
+  TempFolder temp;
+  ComPtr<IStorage> root = CreateFile(temp.File("inplace.kvsl"));
+  ComPtr<IStream> stream;
+  ASSERT_EQ(root->CreateStream(u"s", kCreate, 0, 0, stream.Put()), S_OK);
+  std::vector<std::uint8_t> bytes = Pattern(5000, 3);
+  ASSERT_EQ(WriteAll(stream.Get(), bytes), S_OK);
+  LARGE_INTEGER at{};
+  at.QuadPart = 10;
+  ASSERT_EQ(stream->Seek(at, STREAM_SEEK_SET, nullptr), S_OK);
+  ASSERT_EQ(WriteAll(stream.Get(), {1, 2, 3}), S_OK);
+  std::copy_n(std::vector<std::uint8_t>{1, 2, 3}.begin(), 3, bytes.begin() + 10);
+  EXPECT_EQ(ReadAll(stream.Get()), bytes);
+  // A write past the end leaves zeros in the gap.
+  at.QuadPart = 6000;
+  ASSERT_EQ(stream->Seek(at, STREAM_SEEK_SET, nullptr), S_OK);
+  ASSERT_EQ(WriteAll(stream.Get(), {9}), S_OK);
+  bytes.resize(6000, 0);
+  bytes.push_back(9);
+  EXPECT_EQ(ReadAll(stream.Get()), bytes);
+  STATSTG stat;
+  ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.cbSize.QuadPart, 6001u);
+  EXPECT_EQ(stat.pwcsName, nullptr);
+}
+
+TEST(Storage, FreedSectorsAreReused) {
+  TempFolder temp;
+  std::string path = temp.File("reuse.kvsl");
+  ComPtr<IStorage> root = CreateFile(path);
+  ASSERT_EQ(PutStream(root.Get(), "big", Pattern(200000, 1)), S_OK);
+  ASSERT_EQ(PutStream(root.Get(), "small", Pattern(2000, 1)), S_OK);
+  auto size = std::filesystem::file_size(path);
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_EQ(root->DestroyElement(u"big"), S_OK);
+    ASSERT_EQ(root->DestroyElement(u"small"), S_OK);
+    ASSERT_EQ(PutStream(root.Get(), "big", Pattern(200000, round)), S_OK);
+    ASSERT_EQ(PutStream(root.Get(), "small", Pattern(2000, round)), S_OK);
+    ASSERT_EQ(CheckStorageInvariants(root.Get()), "");
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+}
+
+TEST(Storage, CreateReplacesOnlyWithTheCreateFlag) {
+  TempFolder temp;
+  std::string path = temp.File("replace.kvsl");
+  ComPtr<IStorage> root = CreateFile(path);
+  ASSERT_EQ(PutStream(root.Get(), "Name", Pattern(9000, 1)), S_OK);
+  EXPECT_EQ(PutStream(root.Get(), "NAME", {1}, STGM_SHARE_EXCLUSIVE | STGM_READWRITE),
+            STG_E_FILEALREADYEXISTS);
+  ComPtr<IStream> replaced;
+  ASSERT_EQ(root->CreateStream(u"nAmE", kCreate, 0, 0, replaced.Put()), S_OK);
+  STATSTG stat;
+  ASSERT_EQ(replaced->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.cbSize.QuadPart, 0u);  // a replaced stream starts empty
+  replaced.Reset();
+  // A storage replaces a stream and a stream replaces a storage (with all it held).
+  ComPtr<IStorage> sub;
+  ASSERT_EQ(root->CreateStorage(u"name", kCreateWrite, 0, 0, sub.Put()), S_OK);
+  ASSERT_EQ(PutStream(sub.Get(), "inner", Pattern(5000, 2)), S_OK);
+  sub.Reset();
+  ASSERT_EQ(root->CreateStorage(u"Name", kCreateWrite, 0, 0, sub.Put()), S_OK);
+  EXPECT_EQ(Tree(sub.Get()), "");
+  sub.Reset();
+  ASSERT_EQ(PutStream(root.Get(), "Name", {7}), S_OK);
+  EXPECT_EQ(CheckStorageInvariants(root.Get()), "");
+  EXPECT_EQ(TreeOnDisk(path), "Name 1\n");
+}
+
+TEST(Storage, RefusesBadNames) {
+  TempFolder temp;
+  ComPtr<IStorage> root = CreateFile(temp.File("names.kvsl"));
+  const std::u16string good[] = {u"x", std::u16string(31, u'a'), u"Symlib Header", u"\x05Summary"};
+  for (const auto& name : good) {
+    ComPtr<IStream> stream;
+    EXPECT_EQ(root->CreateStream(name.c_str(), kCreate, 0, 0, stream.Put()), S_OK);
+  }
+  const std::u16string bad[] = {u"", std::u16string(32, u'a'), u"a/b", u"a\\b", u"a:b", u"a!b"};
+  for (const auto& name : bad) {
+    ComPtr<IStream> stream;
+    ComPtr<IStorage> storage;
+    EXPECT_EQ(root->CreateStream(name.c_str(), kCreate, 0, 0, stream.Put()), STG_E_INVALIDNAME);
+    EXPECT_EQ(root->CreateStorage(name.c_str(), kCreate, 0, 0, storage.Put()), STG_E_INVALIDNAME);
+    EXPECT_EQ(root->OpenStream(name.c_str(), nullptr, kRead, 0, stream.Put()), STG_E_INVALIDNAME);
+    EXPECT_EQ(root->DestroyElement(name.c_str()), STG_E_INVALIDNAME);
+  }
+}
+
+TEST(Storage, ModesAndMissingElementsGiveTheirCodes) {
+  TempFolder temp;
+  std::string path = temp.File("modes.kvsl");
+  {
+    ComPtr<IStorage> root = CreateFile(path);
+    ASSERT_EQ(PutStream(root.Get(), "s", {1, 2, 3}), S_OK);
+    ComPtr<IStorage> sub;
+    ASSERT_EQ(root->CreateStorage(u"sub", kCreateWrite, 0, 0, sub.Put()), S_OK);
+    ComPtr<IStream> writeOnly;
+    ASSERT_EQ(sub->CreateStream(u"w", kCreateWrite, 0, 0, writeOnly.Put()), S_OK);
+    std::uint8_t byte;
+    ULONG read = 1;
+    EXPECT_EQ(writeOnly->Read(&byte, 1, &read), STG_E_ACCESSDENIED);
+    EXPECT_EQ(read, 0u);
+    ComPtr<IStream> stream;
+    EXPECT_EQ(root->CreateStream(u"t", STGM_CREATE | STGM_READWRITE, 0, 0, stream.Put()),
+              STG_E_INVALIDFLAG);
+    EXPECT_EQ(root->CreateStream(u"t", kCreate | STGM_TRANSACTED, 0, 0, stream.Put()),
+              STG_E_INVALIDFLAG);
+    EXPECT_EQ(root->OpenStream(u"missing", nullptr, kRead, 0, stream.Put()), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->OpenStream(u"sub", nullptr, kRead, 0, stream.Put()), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->OpenStorage(u"s", nullptr, kRead, nullptr, 0, sub.Put()), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->DestroyElement(u"missing"), STG_E_FILENOTFOUND);
+  }
+  {
+    ComPtr<IStorage> root = OpenFile(path, kRead);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(root->OpenStream(u"s", nullptr, kRead, 0, stream.Put()), S_OK);
+    EXPECT_EQ(WriteAll(stream.Get(), {1}), STG_E_ACCESSDENIED);
+    EXPECT_EQ(stream->SetSize(ULARGE_INTEGER{}), STG_E_ACCESSDENIED);
+    stream.Reset();
+    EXPECT_EQ(root->OpenStream(u"s", nullptr, kReadWrite, 0, stream.Put()), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->DestroyElement(u"s"), STG_E_ACCESSDENIED);
+    EXPECT_EQ(PutStream(root.Get(), "new", {1}), STG_E_ACCESSDENIED);
+  }
+  ComPtr<IStorage> root;
+  EXPECT_EQ(StgOpenStorage(W(temp.File("none")).c_str(), nullptr, kRead, nullptr, 0, root.Put()),
+            STG_E_FILENOTFOUND);
+  EXPECT_EQ(
+      StgOpenStorage(W(path).c_str(), nullptr, kRead | STGM_TRANSACTED, nullptr, 0, root.Put()),
+      STG_E_INVALIDFLAG);
+  EXPECT_EQ(StgCreateDocfile(W(path).c_str(), STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, root.Put()),
+            STG_E_FILEALREADYEXISTS);
+  WriteFileBytes(temp.File("text.kvsl"), {'h', 'e', 'l', 'l', 'o'});
+  EXPECT_EQ(
+      StgOpenStorage(W(temp.File("text.kvsl")).c_str(), nullptr, kRead, nullptr, 0, root.Put()),
+      STG_E_FILEALREADYEXISTS);
+  // STGM_CREATE replaces the file.
+  root = CreateFile(path);
+  EXPECT_EQ(Tree(root.Get()), "");
+}
+
+TEST(Storage, AnOpenElementIsExclusiveUntilItsLastRelease) {
+  TempFolder temp;
+  ComPtr<IStorage> root = CreateFile(temp.File("excl.kvsl"));
+  ComPtr<IStorage> sub;
+  ASSERT_EQ(root->CreateStorage(u"sub", kCreate, 0, 0, sub.Put()), S_OK);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(sub->CreateStream(u"s", kCreate, 0, 0, stream.Put()), S_OK);
+  ComPtr<IStream> again;
+  EXPECT_EQ(sub->OpenStream(u"s", nullptr, kRead, 0, again.Put()), STG_E_ACCESSDENIED);
+  EXPECT_EQ(sub->CreateStream(u"S", kCreate, 0, 0, again.Put()), STG_E_ACCESSDENIED);
+  EXPECT_EQ(sub->DestroyElement(u"s"), STG_E_ACCESSDENIED);
+  ComPtr<IStorage> subAgain;
+  EXPECT_EQ(root->OpenStorage(u"sub", nullptr, kRead, nullptr, 0, subAgain.Put()),
+            STG_E_ACCESSDENIED);
+  sub.Reset();  // the stream keeps the file open, not its storage
+  EXPECT_EQ(root->DestroyElement(u"sub"), STG_E_ACCESSDENIED);  // the stream below is open
+  ComPtr<IStream> extra = stream;                               // a second reference
+  stream.Reset();
+  ASSERT_EQ(root->OpenStorage(u"sub", nullptr, kReadWrite, nullptr, 0, sub.Put()), S_OK);
+  EXPECT_EQ(sub->OpenStream(u"s", nullptr, kRead, 0, again.Put()), STG_E_ACCESSDENIED);
+  extra.Reset();
+  EXPECT_EQ(sub->OpenStream(u"s", nullptr, kRead, 0, again.Put()), S_OK);
+}
+
+TEST(Storage, AFileOpensOnceUntilEveryElementIsReleased) {
+  TempFolder temp;
+  std::string path = temp.File("lock.kvsl");
+  ComPtr<IStorage> root = CreateFile(path);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(root->CreateStream(u"s", kCreate, 0, 0, stream.Put()), S_OK);
+  ComPtr<IStorage> other;
+  EXPECT_EQ(StgOpenStorage(W(path).c_str(), nullptr, kRead, nullptr, 0, other.Put()),
+            STG_E_SHAREVIOLATION);
+  EXPECT_EQ(StgCreateDocfile(W(path).c_str(), kCreate, 0, other.Put()), STG_E_SHAREVIOLATION);
+  root.Reset();  // the open stream keeps the file
+  EXPECT_EQ(StgOpenStorage(W(path).c_str(), nullptr, kRead, nullptr, 0, other.Put()),
+            STG_E_SHAREVIOLATION);
+  ASSERT_EQ(WriteAll(stream.Get(), {4, 5}), S_OK);
+  stream.Reset();
+  ASSERT_EQ(StgOpenStorage(W(path).c_str(), nullptr, kRead, nullptr, 0, other.Put()), S_OK);
+  EXPECT_EQ(GetStream(other.Get(), "s"), (std::vector<std::uint8_t>{4, 5}));
+}
+
+TEST(Storage, EveryCallLeavesAValidFileOnDisk) {
+  TempFolder temp;
+  std::string path = temp.File("direct.kvsl");
+  ComPtr<IStorage> root = CreateFile(path);
+  EXPECT_EQ(TreeOnDisk(path), "");
+  ComPtr<IStorage> sub;
+  ASSERT_EQ(root->CreateStorage(u"Symbol Library", kCreateWrite, 0, 0, sub.Put()), S_OK);
+  EXPECT_EQ(TreeOnDisk(path), "Symbol Library/\n");
+  ComPtr<IStream> stream;
+  ASSERT_EQ(sub->CreateStream(u"a", kCreateWrite, 0, 0, stream.Put()), S_OK);
+  EXPECT_EQ(TreeOnDisk(path), "Symbol Library/\nSymbol Library/a 0\n");
+  ASSERT_EQ(WriteAll(stream.Get(), Pattern(3000, 1)), S_OK);
+  EXPECT_EQ(TreeOnDisk(path), "Symbol Library/\nSymbol Library/a 3000\n");
+  ASSERT_EQ(WriteAll(stream.Get(), Pattern(3000, 2)), S_OK);  // now past the cutoff
+  EXPECT_EQ(TreeOnDisk(path), "Symbol Library/\nSymbol Library/a 6000\n");
+  // Reading the bytes on disk gives what was written, while everything is still open.
+  ComPtr<IStorage> copy;
+  ASSERT_EQ(StgOpenStorageOnBytes(FileBytes(path), kRead, copy.Put()), S_OK);
+  ComPtr<IStorage> copySub;
+  ASSERT_EQ(copy->OpenStorage(u"Symbol Library", nullptr, kRead, nullptr, 0, copySub.Put()), S_OK);
+  std::vector<std::uint8_t> expected = Pattern(3000, 1);
+  std::vector<std::uint8_t> second = Pattern(3000, 2);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(GetStream(copySub.Get(), "a"), expected);
+}
+
+TEST(Storage, EnumerationAndStat) {
+  TempFolder temp;
+  std::string path = temp.File("enum.kvsl");
+  ComPtr<IStorage> root = CreateFile(path);
+  for (const char* name : {"bb", "a", "C", "ccc"})
+    ASSERT_EQ(PutStream(root.Get(), name, {1}), S_OK);
+  ComPtr<IStorage> sub;
+  ASSERT_EQ(root->CreateStorage(u"B", kCreate, 0, 0, sub.Put()), S_OK);
+  // [MS-CFB] order: shorter names first, then by upper case.
+  EXPECT_EQ(Tree(root.Get()), "a 1\nB/\nC 1\nbb 1\nccc 1\n");
+  ComPtr<IEnumSTATSTG> elements;
+  ASSERT_EQ(root->EnumElements(0, nullptr, 0, elements.Put()), S_OK);
+  STATSTG stats[8];
+  ULONG fetched = 0;
+  EXPECT_EQ(elements->Skip(1), S_OK);
+  EXPECT_EQ(elements->Next(8, stats, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 4u);
+  EXPECT_EQ(stats[0].type, static_cast<DWORD>(STGTY_STORAGE));
+  EXPECT_EQ(stats[1].type, static_cast<DWORD>(STGTY_STREAM));
+  for (ULONG i = 0; i < fetched; ++i) CoTaskMemFree(stats[i].pwcsName);
+  EXPECT_EQ(elements->Reset(), S_OK);
+  EXPECT_EQ(elements->Next(1, stats, &fetched), S_OK);
+  EXPECT_EQ(std::u16string(stats[0].pwcsName), u"a");
+  CoTaskMemFree(stats[0].pwcsName);
+
+  STATSTG stat;
+  ASSERT_EQ(root->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+  EXPECT_EQ(WideToAnsi(stat.pwcsName, CP_UTF8), path);
+  EXPECT_EQ(stat.type, static_cast<DWORD>(STGTY_STORAGE));
+  EXPECT_EQ(stat.grfMode, kCreate);
+  CoTaskMemFree(stat.pwcsName);
+}
+
+TEST(Storage, UnnamedFileAndCopyTo) {
+  TempFolder temp;
+  std::string path = temp.File("source.kvsl");
+  ComPtr<IStorage> root = CreateFile(path);
+  ComPtr<IStorage> sub;
+  ASSERT_EQ(root->CreateStorage(u"Symbol Data", kCreateWrite, 0, 0, sub.Put()), S_OK);
+  ASSERT_EQ(PutStream(sub.Get(), "pic", Pattern(7000, 1)), S_OK);
+  ASSERT_EQ(PutStream(sub.Get(), "thumb", Pattern(700, 2)), S_OK);
+  ASSERT_EQ(PutStream(root.Get(), "top", Pattern(10, 3)), S_OK);
+  sub.Reset();
+
+  ComPtr<IStorage> scratch;
+  ASSERT_EQ(StgCreateDocfile(nullptr, kCreate, 0, scratch.Put()), S_OK);
+  STATSTG stat;
+  ASSERT_EQ(scratch->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+  std::string scratchPath = WideToAnsi(stat.pwcsName, CP_UTF8);
+  CoTaskMemFree(stat.pwcsName);
+  EXPECT_TRUE(std::filesystem::exists(scratchPath));
+  ComPtr<IStorage> second;
+  ASSERT_EQ(StgCreateDocfile(nullptr, kCreate, 0, second.Put()), S_OK);
+  ASSERT_EQ(second->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+  EXPECT_NE(WideToAnsi(stat.pwcsName, CP_UTF8), scratchPath);
+  CoTaskMemFree(stat.pwcsName);
+
+  ASSERT_EQ(root->CopyTo(0, nullptr, nullptr, scratch.Get()), S_OK);
+  EXPECT_EQ(Tree(scratch.Get()), Tree(root.Get()));
+  EXPECT_EQ(CheckStorageInvariants(scratch.Get()), "");
+  ASSERT_EQ(scratch->OpenStorage(u"Symbol Data", nullptr, kRead, nullptr, 0, sub.Put()), S_OK);
+  EXPECT_EQ(GetStream(sub.Get(), "pic"), Pattern(7000, 1));
+  sub.Reset();
+  // Into itself: refused.
+  EXPECT_EQ(root->CopyTo(0, nullptr, nullptr, root.Get()), STG_E_ACCESSDENIED);
+  scratch.Reset();
+  second.Reset();
+  std::filesystem::remove(scratchPath);
+}
+
+// Many siblings: the tree stays a valid red-black tree through inserts and removals, and every
+// element is found whatever the letter case.
+TEST(Storage, ManySiblingsKeepAValidTree) {
+  TempFolder temp;
+  std::string path = temp.File("tree.kvsl");
+  ComPtr<IStorage> root = CreateFile(path);
+  std::mt19937 random(7);
+  std::map<std::string, int> live;
+  for (int i = 0; i < 1500; ++i) {
+    std::string name = "sym" + std::to_string(random() % 3000);
+    if (live.count(name) && random() % 2) {
+      ASSERT_EQ(root->DestroyElement(W(name).c_str()), S_OK);
+      live.erase(name);
+    } else {
+      ASSERT_EQ(PutStream(root.Get(), name, Pattern(i % 200, i)), S_OK);
+      live[name] = i;
+    }
+    if (i % 250 == 0) ASSERT_EQ(CheckStorageInvariants(root.Get()), "") << i;
+  }
+  ASSERT_EQ(CheckStorageInvariants(root.Get()), "");
+  root.Reset();
+  root = OpenFile(path, kRead);
+  for (const auto& [name, i] : live) {
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    ASSERT_EQ(GetStream(root.Get(), upper), Pattern(i % 200, i)) << name;
+  }
+}
+
+}  // namespace
