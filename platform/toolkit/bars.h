@@ -1,0 +1,159 @@
+// The frame's bars: menu bar, popup menus, toolbar and status bar.
+#pragma once
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <vector>
+
+#include "platform/toolkit/resource.h"
+#include "platform/toolkit/window.h"
+
+class CBCGPFrameWnd;
+class QLabel;
+class QToolButton;
+
+// A popup menu whose items are commands sent to its owner window. Before it opens, the owner's
+// frame may veto it (OnShowPopupMenu) or change its items, then the items' states are updated.
+// GetMenuBar() gives the popup itself: the item list that CommandToIndex, RemoveAllButtons and
+// ImportFromMenu work on.
+class CBCGPPopupMenu : public QMenu {
+ public:
+  explicit CBCGPPopupMenu(QWidget* owner, QWidget* parent = nullptr);
+
+  // Fills the popup with popup `index` of menu resource `id` (the items of one popup level,
+  // popups nested) and shows it at the screen point. FALSE when the menu is unknown.
+  BOOL Create(QWidget* parent, int x, int y, UINT menuId, int index = 0);
+
+  CBCGPPopupMenu* GetMenuBar() { return this; }
+  QWidget* GetOwner() const { return owner_; }
+  // Index of the first item with that command, or -1.
+  int CommandToIndex(UINT id) const;
+  void RemoveAllButtons();
+  // Appends the items of popup `index` of the menu resource.
+  BOOL ImportFromMenu(UINT menuId, int index = 0);
+  // Appends the items of one level of a menu template starting at `at`; returns the index
+  // after that level.
+  size_t AppendLevel(const MenuResource& menu, size_t at);
+
+  // A popup made from a menu template gets its items afresh from it each time it opens.
+  void SetTemplate(const MenuResource* menu, size_t at) {
+    template_ = menu;
+    templateAt_ = at;
+  }
+
+  // Whether the last attempt to open was vetoed by the frame.
+  BOOL WasVetoed() const { return vetoed_; }
+
+  void setVisible(bool visible) override;
+
+ private:
+  void BeforeShow();
+
+  QPointer<QWidget> owner_;
+  BOOL vetoed_ = FALSE;
+  const MenuResource* template_ = nullptr;
+  size_t templateAt_ = 0;
+};
+
+// The menu bar shows the frame's menu resource (the id LoadFrame was given).
+class CBCGPMenuBar : public QMenuBar {
+ public:
+  CBCGPMenuBar();
+  BOOL Create(CBCGPFrameWnd* parent, DWORD style, UINT id);
+  void SetBarStyle(DWORD style) { barStyle_ = style; }
+  DWORD GetBarStyle() const { return barStyle_; }
+  void EnableDocking(DWORD align) { dockAlign_ = align; }
+  DWORD GetDockingAlignment() const { return dockAlign_; }
+  // Rebuilds the menus from the resource (the customization sheet's reset).
+  void ResetAll();
+  // The top-level popups in order.
+  std::vector<CBCGPPopupMenu*> GetPopups() const;
+
+ private:
+  CBCGPFrameWnd* frame_ = nullptr;
+  DWORD barStyle_ = 0;
+  DWORD dockAlign_ = 0;
+};
+
+// A toolbar of command buttons loaded from a toolbar resource. Buttons can be moved or dropped
+// off by dragging with Alt held (when quick customization is on) or while the customization
+// sheet is open; commands dragged from the sheet are added where they are dropped.
+class CBCGPToolBar : public QToolBar {
+ public:
+  CBCGPToolBar();
+  ~CBCGPToolBar() override;
+
+  BOOL CreateEx(CBCGPFrameWnd* parent, DWORD controlStyle, DWORD style, RECT borders, UINT id);
+  // Sets the buttons from the resource with their images from the bitmap of the same id, and
+  // sends the frame's toolbar-reset notification.
+  BOOL LoadToolBar(UINT resourceId);
+  UINT GetResourceId() const { return resourceId_; }
+  void SetWindowText(const char* text);
+  void SetBarStyle(DWORD style) { barStyle_ = style; }
+  DWORD GetBarStyle() const { return barStyle_; }
+  void EnableDocking(DWORD align);
+
+  // The customize button at the end: its menu holds the customize command and, with quick
+  // customization, the resource's buttons to show or hide.
+  void EnableCustomizeButton(BOOL enable, UINT customizeCommand, const char* text,
+                             BOOL quickCustomize = TRUE);
+  QToolButton* GetCustomizeButton() const { return customizeButton_; }
+
+  // Button commands in order, ID_SEPARATOR for separators.
+  std::vector<UINT> GetButtons() const;
+  void SetButtons(const std::vector<UINT>& buttons);
+  int CommandToIndex(UINT id) const;
+  void InsertButton(UINT id, int index);  // index -1 appends
+  void RemoveButton(int index);
+  // Back to the resource's buttons, with the reset notification.
+  void RestoreOriginalState();
+  QAction* GetButtonAction(int index) const;
+
+  static void EnableQuickCustomization(BOOL enable = TRUE);
+  static BOOL IsQuickCustomization();
+  static BOOL IsCustomizeMode();
+  static void SetCustomizeMode(BOOL on);
+  // The image a command shows on toolbars, once a toolbar resource holding it was loaded.
+  static QIcon GetCommandImage(UINT id);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void actionEvent(QActionEvent* event) override;
+
+ private:
+  QAction* MakeButton(UINT id);
+  int DropIndex(const QPoint& pos) const;
+  void StartDrag(int index);
+  void RebuildCustomizeMenu();
+
+  CBCGPFrameWnd* frame_ = nullptr;
+  UINT resourceId_ = 0;
+  DWORD barStyle_ = 0;
+  std::vector<QAction*> buttons_;
+  QToolButton* customizeButton_ = nullptr;
+  QAction* customizeAction_ = nullptr;
+  UINT customizeCommand_ = 0;
+  QString customizeText_;
+  BOOL quickCustomize_ = FALSE;
+  QPoint pressPos_;
+  int pressIndex_ = -1;
+};
+
+// The status bar; its first pane (ID_SEPARATOR) is the message pane, which shows the prompt of
+// the command item under the mouse and "Ready" (string 57345) otherwise.
+class CBCGPStatusBar : public QStatusBar {
+ public:
+  CBCGPStatusBar();
+  BOOL Create(CBCGPFrameWnd* parent, DWORD style, UINT id);
+  BOOL SetIndicators(const UINT* ids, int count);
+  QString GetPaneText(int index) const;
+
+ private:
+  std::vector<QLabel*> panes_;
+};
