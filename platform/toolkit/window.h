@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/toolkit/dialog_template.h"  // the window styles dialogs share
 #include "platform/win/types.h"
 
 using WPARAM = std::uintptr_t;
@@ -21,11 +22,9 @@ constexpr int GET_X_LPARAM(LPARAM value) { return static_cast<SHORT>(value & 0xF
 constexpr int GET_Y_LPARAM(LPARAM value) { return static_cast<SHORT>((value >> 16) & 0xFFFF); }
 
 constexpr DWORD WS_CHILD = 0x40000000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
-constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 
 constexpr DWORD CBRS_ALIGN_LEFT = 0x1000;
 constexpr DWORD CBRS_ALIGN_TOP = 0x2000;
