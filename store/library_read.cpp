@@ -180,10 +180,12 @@ BOOL CLibraryStore::LoadSymbols(int library) {
   std::vector<BYTE> bytes;
   for (const std::string& name : names) {
     ComPtr<IStream> stream = OpenChildStream(storage.Get(), name.c_str(), kReadMode);
-    if (!stream) continue;
-    if (!ReadWholeStream(stream.Get(), kSymbolStreamLimit, &bytes)) bytes.clear();
+    // A stream that can't be opened or read is left out, never shown as an empty symbol (a
+    // save would overwrite it).
+    if (!stream || !ReadWholeStream(stream.Get(), kSymbolStreamLimit, &bytes)) continue;
     FillRecord(name, bytes, &symbols[index++]);
   }
+  lib.symbolCount = index;
   return TRUE;
 }
 

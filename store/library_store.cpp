@@ -69,8 +69,8 @@ const BYTE* CLibraryStore::GetThumbnail(int library, int symbol, int* storedSize
 }
 
 template <std::size_t N>
-void CLibraryStore::SetSymbolText(int library, int symbol, char (SymbolRecord::*field)[N],
-                                  LONG bit, const char* text) {
+void CLibraryStore::SetSymbolText(int library, int symbol, char (SymbolRecord::*field)[N], LONG bit,
+                                  const char* text) {
   SymbolRecord& r = Symbol(library, symbol);
   if (!AssignText(r.*field, text)) return;
   r.flags |= bit;
