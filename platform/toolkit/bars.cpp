@@ -11,6 +11,7 @@
 
 #include "platform/toolkit/command_ui.h"
 #include "platform/toolkit/frame.h"
+#include "platform/toolkit/imagelist.h"
 #include "platform/toolkit/text.h"
 
 namespace {
@@ -31,15 +32,6 @@ struct ToolbarModes {
 ToolbarModes& Modes() {
   static ToolbarModes modes;
   return modes;
-}
-
-QImage ToQImage(const ResourceImage& image) {
-  QImage out(image.width, image.height, QImage::Format_ARGB32);
-  for (int y = 0; y < image.height; ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-    for (int x = 0; x < image.width; ++x) line[x] = image.pixels[y * image.width + x];
-  }
-  return out;
 }
 
 // The index after one level of a menu template that starts at `at`.
@@ -267,7 +259,7 @@ BOOL CBCGPToolBar::LoadToolBar(UINT resourceId) {
   setObjectName(QString("ToolBar-%1").arg(resourceId));
   ResourceImage bitmap;
   QImage strip;
-  if (AfxLoadBitmap(resourceId, bitmap)) strip = ToQImage(bitmap);
+  if (AfxLoadBitmap(resourceId, bitmap)) strip = CImageList::FromResourceImage(bitmap);
   int image = 0;
   for (UINT id : toolbar->buttons) {
     if (id == ID_SEPARATOR) continue;

@@ -138,6 +138,7 @@ void CBCGPFrameWnd::RecalcLayout() {
 }
 
 void CBCGPFrameWnd::RedrawWindow() {
+  setStyleSheet(CBCGPVisualManager::GetInstance()->GetStyleSheet());
   update();
   for (QWidget* child : findChildren<QWidget*>()) child->update();
   repaint();

@@ -83,6 +83,27 @@ QString CBCGPVisualManager::GetStyleSheet() const {
              "QStatusBar QLabel { color: %2; }"
              "QDockWidget { color: %2; }"
              "QDockWidget::title { background: %1; padding: 3px; }")
-      .arg(bar, text, Css(GetHighlightColor()), Css(GetHighlightTextColor()), radius,
-           Css(GetMenuBackColor()), Css(GetMenuTextColor()), shadow, button);
+             .arg(bar, text, Css(GetHighlightColor()), Css(GetHighlightTextColor()), radius,
+                  Css(GetMenuBackColor()), Css(GetMenuTextColor()), shadow, button) +
+         GetOutlookStyleSheet();
+}
+
+// The outlook bar: its pane's background and labels, and the page headers, drawn as round
+// themed tabs while the Windows XP tab option is on.
+QString CBCGPVisualManager::GetOutlookStyleSheet() const {
+  QString tab =
+      m_b3DTabsXPTheme
+          ? QString(
+                "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff,"
+                " stop:1 %1); border: 1px solid %2; border-radius: 4px;")
+                .arg(Css(GetTabColor()), Css(GetBarShadowColor()))
+          : QString("background: %1; border: 1px solid; border-color: %2 %3 %3 %2;")
+                .arg(Css(GetTabColor()), Css(GetBarHighlightColor()), Css(GetBarShadowColor()));
+  return QString(
+             "QWidget#OutlookPaneButtons { background: %1; }"
+             "QWidget#OutlookPaneButtons QToolButton { color: %2; background: transparent; }"
+             "QWidget#OutlookPaneButtons QToolButton:hover { background: %3; color: %4; }"
+             "QPushButton#OutlookTab { color: %5; padding: 4px; %6 }")
+      .arg(Css(GetOutlookBackColor()), Css(GetOutlookTextColor()), Css(GetHighlightColor()),
+           Css(GetHighlightTextColor()), Css(GetBarTextColor()), tab);
 }

@@ -52,6 +52,7 @@ class CBCGPVisualManager {
 
   // The style sheet the frames get; made from the colours above.
   QString GetStyleSheet() const;
+  QString GetOutlookStyleSheet() const;
 
   // Round, themed tabs of the Windows XP look (the toolkit's themed-tabs option).
   static BOOL m_b3DTabsXPTheme;
