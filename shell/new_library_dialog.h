@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/gdi/gdi.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/pickers.h"
 
