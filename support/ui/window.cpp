@@ -52,10 +52,14 @@ BOOL CenterWindowOn(QWidget* window, QWidget* reference, SHORT verticalOffset) {
 
 int BrowseForFolder(QWidget* owner, char* buffer) {
   if (buffer == nullptr) return 0;
-  QString folder = QFileDialog::getExistingDirectory(owner, QString(), QDir::homePath(),
-                                                     QFileDialog::ShowDirsOnly);
-  if (folder.isEmpty()) return 0;
-  std::string utf8 = QDir::toNativeSeparators(folder).toStdString();
+  // The same chooser as the folder picker's, so the application shows one kind.
+  QFileDialog dialog(owner);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setDirectory(QDir::homePath());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
+  std::string utf8 = QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
   std::string path = Utf8ToAnsi(utf8);
   // A name the code page can't spell would come back as another folder's path.
   if (AnsiToUtf8(path) != utf8 || path.size() >= static_cast<size_t>(MAX_PATH)) return 0;

@@ -7,12 +7,11 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
+#include "platform/toolkit/modal_driver.h"
 #include "tests/support/ui/qt_app.h"
 
 namespace {
@@ -74,19 +73,6 @@ TEST_F(CenterWindow, WithoutReferenceTakesTheParentThenTheScreen) {
   EXPECT_EQ(CenterWindowOn(nullptr, &parent, 0), FALSE);
 }
 
-// Answers the folder chooser once it is up.
-void WhenChooserShows(std::function<void(QFileDialog*)> answer) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(dialog);
-    }
-  });
-  timer->start(10);
-}
-
 class FolderChooser : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,27 +86,26 @@ class FolderChooser : public ::testing::Test {
 };
 
 TEST_F(FolderChooser, GivesTheChosenFolderOrNothing) {
-  char buffer[MAX_PATH] = "untouched";
-  WhenChooserShows([](QFileDialog* dialog) { dialog->reject(); });
-  EXPECT_EQ(BrowseForFolder(nullptr, buffer), 0);
-
-  std::string chosen = tmp_;
-  WhenChooserShows([&](QFileDialog* dialog) {
-    dialog->setDirectory(QString::fromStdString(chosen));
-    static_cast<QDialog*>(dialog)->accept();  // as the Choose button does
-  });
-  EXPECT_NE(BrowseForFolder(nullptr, buffer), 0);
-  EXPECT_EQ(std::string(buffer), chosen);
-
-  // A path the buffer can't hold is refused, not cut or overrun.
   std::string deep = tmp_;
   while (deep.size() < MAX_PATH) deep += "/" + std::string(50, 'd');
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
-  WhenChooserShows([&](QFileDialog* dialog) {
-    dialog->setDirectory(QString::fromStdString(deep));
-    static_cast<QDialog*>(dialog)->accept();  // as the Choose button does
-  });
+  ModalDriver driver;
+  driver.Then([](QWidget* chooser) { PressKey(chooser, Qt::Key_Escape); });
+  for (const std::string& folder : {tmp_, deep})
+    driver.Then([folder](QWidget* chooser) {
+      auto* dialog = qobject_cast<QFileDialog*>(chooser);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(QString::fromStdString(folder));
+      static_cast<QDialog*>(dialog)->accept();  // as the Choose button does
+    });
+
+  char buffer[MAX_PATH] = "untouched";
   EXPECT_EQ(BrowseForFolder(nullptr, buffer), 0);
+  EXPECT_NE(BrowseForFolder(nullptr, buffer), 0);
+  EXPECT_EQ(std::string(buffer), tmp_);
+  // A path the buffer can't hold is refused, not cut or overrun.
+  EXPECT_EQ(BrowseForFolder(nullptr, buffer), 0);
+  EXPECT_TRUE(driver.Done());
 }
 
 }  // namespace
