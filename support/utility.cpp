@@ -88,6 +88,13 @@ int GetLogonUserName(std::string* name) {
   return 1;
 }
 
+int GetScreenDpi(HDC dc, double* dpiX, double* dpiY) {
+  if (dc == nullptr) return 0;
+  *dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+  *dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  return 1;
+}
+
 int GetSystemCharset() { return GetCharsetOfLanguage(GetSystemDefaultLangID()); }
 
 int GetCharsetOfLanguage(WORD languageId) {

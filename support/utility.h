@@ -1,9 +1,10 @@
-// General utilities: a CRC-32, questions about the system, its locale and its user, and
-// snapping a point to a multiple of 45 degrees. None of them needs a display.
+// General utilities: a CRC-32, questions about the system, its locale and its user, a device's
+// resolution, and snapping a point to a multiple of 45 degrees. None of them needs a display.
 #pragma once
 
 #include <string>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win/types.h"
 
 // CRC-32 with the polynomial 0x04C11DB7, most significant bit first, with no initial value and
@@ -21,6 +22,9 @@ int IsWindowsNT();
 int GetRegisteredOwner(std::string* owner);
 int GetRegisteredOrganization(std::string* organization);
 int GetLogonUserName(std::string* name);
+
+// The device's dots per inch across and down (LOGPIXELSX, LOGPIXELSY); 0 for a null context.
+int GetScreenDpi(HDC dc, double* dpiX, double* dpiY);
 
 // The GDI character set (0 ANSI, 178 Arabic, 204 Russian, ...) of the system's language, and
 // of a given Windows language id.

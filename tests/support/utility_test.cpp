@@ -93,6 +93,19 @@ TEST(UserTexts, OwnerFallsBackToTheLogonNameAndOrganizationIsLeftAlone) {
   EXPECT_EQ(organization, "Kestrova Software");
 }
 
+TEST(ScreenDpi, ReadsTheContextsResolution) {
+  double x = -1, y = -1;
+  EXPECT_EQ(GetScreenDpi(nullptr, &x, &y), 0);
+  EXPECT_EQ(x, -1);
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(GetScreenDpi(screen, &x, &y), 1);
+  EXPECT_EQ(x, GetDeviceCaps(screen, LOGPIXELSX));
+  EXPECT_EQ(y, GetDeviceCaps(screen, LOGPIXELSY));
+  EXPECT_GT(x, 0);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST(SnapToAngle, MovesThePointOntoTheNearestMultipleOf45Degrees) {
   struct Case {
     int anchorX, anchorY, x, y, wantX, wantY;
