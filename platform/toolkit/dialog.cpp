@@ -229,11 +229,17 @@ const DialogTemplate kEmptyTemplate{0, "", 0, 0, kModalDialogStyle, "MS Sans Ser
 CDialog::CDialog(const DialogTemplate* dialogTemplate, QWidget* parent)
     : template_(dialogTemplate != nullptr ? dialogTemplate : &kEmptyTemplate), parent_(parent) {}
 
-CDialog::CDialog(UINT templateId, QWidget* parent) : CDialog(AfxFindDialog(templateId), parent) {}
+// The template is looked up when the window is built, as the framework loads it in DoModal.
+CDialog::CDialog(UINT templateId, QWidget* parent)
+    : template_(&kEmptyTemplate), templateId_(templateId), parent_(parent) {}
 
 CDialog::~CDialog() { delete window_.data(); }
 
 void CDialog::Build() {
+  if (templateId_ != 0) {
+    const DialogTemplate* found = AfxFindDialog(templateId_);
+    if (found != nullptr) template_ = found;
+  }
   auto* window = new DialogWindow(this, parent_);
   window_ = window;
   window->setProperty(kDialogProperty, QVariant::fromValue(static_cast<void*>(this)));

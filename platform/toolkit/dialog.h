@@ -84,7 +84,7 @@ class CDialog {
   // A box owned by this dialog, showing only the icon the flags name.
   int MessageBox(const char* text, const char* caption = nullptr, UINT flags = MB_OK);
   DialogBaseUnits GetBaseUnits();
-  const DialogTemplate& GetTemplate() const { return *template_; }
+  const DialogTemplate& GetTemplate() { return GetWindow(), *template_; }
 
   // The dialog that built this window, or null.
   static CDialog* FromWindow(const QWidget* window);
@@ -112,6 +112,7 @@ class CDialog {
   void Notify(UINT id, UINT code);
 
   const DialogTemplate* template_;
+  UINT templateId_ = 0;
   QWidget* parent_;
   QPointer<QDialog> window_;
   std::map<int, QWidget*> items_;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -52,10 +53,10 @@ void ModalDriver::timerEvent(QTimerEvent* event) {
   }
   if (waitingOn_ != modal) {
     waitingOn_ = modal;
-    waitedMs_ = 0;
-  } else if ((waitedMs_ += kPollMs) >= timeoutMs_) {
+    waited_.start();
+  } else if (waited_.elapsed() >= timeoutMs_) {
     ++unanswered_;
-    waitedMs_ = 0;
+    waited_.start();
     if (auto* dialog = qobject_cast<QDialog*>(modal)) {
       dialog->reject();
     } else {

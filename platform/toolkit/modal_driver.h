@@ -16,6 +16,7 @@
 // Unanswered()), so a test fails instead of hanging.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,7 +42,7 @@ class ModalDriver : public QObject {
   std::deque<std::function<void(QWidget*)>> answers_;
   QPointer<QWidget> lastAnswered_;
   QPointer<QWidget> waitingOn_;
-  int waitedMs_ = 0;
+  QElapsedTimer waited_;
   int timeoutMs_;
   int timerId_;
   int unanswered_ = 0;

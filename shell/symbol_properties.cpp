@@ -1,0 +1,141 @@
+#include "shell/symbol_properties.h"
+
+#include <vector>
+
+#include "platform/gdi/bitmap_info.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/qt_dc.h"
+#include "platform/toolkit/data_exchange.h"
+#include "platform/win/codepage.h"
+#include "resources/resource_ids.h"
+#include "shell/field_text.h"
+#include "store/library_store.h"
+#include "store/symlib_format.h"
+#include "support/packed_dib.h"
+
+namespace {
+
+// Whether the bytes hold a whole packed DIB that can be drawn: a known header, a sane size and
+// every pixel row within the buffer.
+bool IsDrawableDib(const std::vector<BYTE>& dib) {
+  if (dib.size() < sizeof(BITMAPINFOHEADER)) return false;
+  const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+  if (header->biSize != sizeof(BITMAPINFOHEADER) || header->biCompression != BI_RGB) return false;
+  if (header->biWidth <= 0 || header->biWidth > 4096 || header->biHeight == 0 ||
+      header->biHeight > 4096 || header->biHeight < -4096)
+    return false;
+  WORD bits = header->biBitCount;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+  std::size_t stride = (static_cast<std::size_t>(header->biWidth) * bits + 31) / 32 * 4;
+  std::size_t rows =
+      static_cast<std::size_t>(header->biHeight < 0 ? -header->biHeight : header->biHeight);
+  std::size_t palette = static_cast<std::size_t>(GetDibColorCount(dib.data())) * sizeof(RGBQUAD);
+  return header->biSize + palette + stride * rows <= dib.size();
+}
+
+}  // namespace
+
+CSymbolProperties::CSymbolProperties(QWidget* parent) : CDialog(IDD_SYMBOL_PROPERTIES, parent) {
+  MapCommand(IDC_NEXT_SYMBOL, [this] { OnNextSymbol(); });
+  MapCommand(IDC_PREVIOUS_SYMBOL, [this] { OnPreviousSymbol(); });
+}
+
+void CSymbolProperties::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_DESCRIPTION, description);
+  DDX_Text(pDX, IDC_HYPERLINK, hyperlink);
+  DDX_Text(pDX, IDC_SYMBOL_NAME, name);
+  DDX_Text(pDX, IDC_PART_ID, partId);
+  DDX_Check(pDX, IDC_DELETED, deleted);
+  DDX_Text(pDX, IDC_SCALE, scale);
+}
+
+bool CSymbolProperties::HasSymbol() const {
+  return store != nullptr && library >= 0 && library < store->GetLibraryCount() && symbol >= 0 &&
+         symbol < store->GetSymbolCount(library);
+}
+
+void CSymbolProperties::LoadFields() {
+  if (store == nullptr) return;
+  if (HasSymbol()) {
+    name = store->GetSymbolName(library, symbol);
+    description = store->GetSymbolDescription(library, symbol);
+    hyperlink = store->GetSymbolHyperlink(library, symbol);
+    partId = store->GetSymbolPartId(library, symbol);
+    deleted = store->IsSymbolDeleted(library, symbol);
+    scale = store->GetSymbolScale(library, symbol);
+    if (scale <= 0) scale = 1;  // no scale reads 0; a NaN stays as it is
+  }
+  InvalidateDlgItem(IDC_THUMBNAIL);
+  UpdateData(FALSE);
+}
+
+BOOL CSymbolProperties::ApplyFields() {
+  UpdateData(TRUE);  // a scale that is not a number has been reported; the old one stays
+  if (!HasSymbol()) return TRUE;
+  // Texts are cut to their record fields first, so the name tested is the name stored.
+  std::string storedName = FitToField(name, sizeof(SymbolRecord::name));
+  int count = store->GetSymbolCount(library);
+  for (int i = 0; i < count; ++i) {
+    if (i == symbol) continue;
+    if (MbsCompareNoCase(storedName.c_str(), store->GetSymbolName(library, i)) == 0) {
+      MessageBox("Symbol name must be unique!", nullptr, MB_OK);
+      return FALSE;
+    }
+  }
+  store->SetSymbolName(library, symbol, storedName.c_str());
+  store->SetSymbolDescription(library, symbol,
+                              FitToField(description, sizeof(SymbolRecord::description)).c_str());
+  store->SetSymbolHyperlink(library, symbol,
+                            FitToField(hyperlink, sizeof(SymbolRecord::hyperlink)).c_str());
+  store->SetSymbolPartId(library, symbol, FitToField(partId, sizeof(SymbolRecord::partId)).c_str());
+  store->SetSymbolDeleted(library, symbol, deleted);
+  store->SetSymbolScale(library, symbol, scale);
+  return TRUE;
+}
+
+BOOL CSymbolProperties::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (store != nullptr) LoadFields();
+  return TRUE;
+}
+
+void CSymbolProperties::Step(int delta) {
+  if (!ApplyFields()) return;
+  int count = store != nullptr ? store->GetSymbolCount(library) : 0;
+  if (delta > 0 && symbol < count - 1) ++symbol;
+  if (delta < 0 && symbol > 0) --symbol;
+  LoadFields();
+}
+
+void CSymbolProperties::OnNextSymbol() { Step(1); }
+
+void CSymbolProperties::OnPreviousSymbol() { Step(-1); }
+
+void CSymbolProperties::OnOK() {
+  if (!ApplyFields()) return;
+  CDialog::OnOK();
+}
+
+void CSymbolProperties::OnDrawItem(int id, DRAWITEMSTRUCT* drawItem) {
+  if (id != IDC_THUMBNAIL) return CDialog::OnDrawItem(id, drawItem);
+  if ((drawItem->itemAction & ODA_DRAWENTIRE) == 0 || !HasSymbol()) return;
+  int storedSize = 0;
+  int rawSize = 0;
+  const BYTE* stored = store->GetThumbnail(library, symbol, &storedSize, &rawSize);
+  std::vector<BYTE> dib;
+  if (stored == nullptr || !UnpackSymbolBlob(stored, storedSize, rawSize, &dib) ||
+      !IsDrawableDib(dib))
+    return;
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+  int width = info->bmiHeader.biWidth;
+  int height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
+  const RECT& item = drawItem->rcItem;
+  int x = ((item.right - item.left) - width) / 2;
+  int y = ((item.bottom - item.top) - height) / 2;
+  HDC dc = CreatePainterDC(drawItem->hDC);
+  if (dc == nullptr) return;
+  StretchDIBits(dc, x, y, width, height, 0, 0, width, height, FindDibBits(dib.data()), info,
+                DIB_RGB_COLORS, SRCCOPY);
+  DeleteDC(dc);
+}
