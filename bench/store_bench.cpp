@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -81,13 +83,18 @@ std::string Folder(const std::string& name, int libraries, int symbols, std::siz
   return folder;
 }
 
-// Plain reads of every file of the folder.
-void ReadFolderFiles(benchmark::State& state, const std::string& folder) {
+// Plain reads of the folder's files (the first `limit` in name order).
+void ReadFolderFiles(benchmark::State& state, const std::string& folder,
+                     std::size_t limit = SIZE_MAX) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  files.resize(std::min(limit, files.size()));
   std::vector<char> buffer(1 << 16);
   std::size_t total = 0;
   for (auto _ : state) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      FILE* f = std::fopen(entry.path().c_str(), "rb");
+    for (const fs::path& path : files) {
+      FILE* f = std::fopen(path.c_str(), "rb");
       while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f)) total += got;
       std::fclose(f);
     }
@@ -101,12 +108,19 @@ std::string BigFolder() { return Folder("big", 1, kBigPictures, kBigPictureSize)
 
 void BM_ScanFolder(benchmark::State& state) {
   const std::string folder = ScanFolder();
+  int found = 0;
   for (auto _ : state) {
     CLibraryStore store;
     benchmark::DoNotOptimize(store.ScanFolder(folder.c_str()));
+    found = store.GetLibraryCount();
   }
+  state.counters["libraries"] = found;
 }
+// The scan records MAX_LIBRARIES of the 500: all 500 files, and the 50 it opens.
 void BM_ScanFolder_PlainRead(benchmark::State& state) { ReadFolderFiles(state, ScanFolder()); }
+void BM_ScanFolder_PlainReadRecorded(benchmark::State& state) {
+  ReadFolderFiles(state, ScanFolder(), MAX_LIBRARIES);
+}
 
 void BM_LoadSymbols(benchmark::State& state) {
   const std::string folder = ManyFolder();
@@ -157,6 +171,7 @@ void BM_SaveLibrary_PlainRead(benchmark::State& state) { ReadFolderFiles(state, 
 
 BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanFolder_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanFolder_PlainReadRecorded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSymbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSymbols_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstGetPicture)->Unit(benchmark::kMillisecond);

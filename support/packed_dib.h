@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "platform/gdi/bitmap_info.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win/globalmem.h"
 #include "platform/win/types.h"
 
 // Colour-table entries: biClrUsed's low 16 bits when set, else 2, 16 or 256 for 1, 4 and 8
@@ -14,3 +16,11 @@ DWORD GetDibPaletteSize(const void* packedDib);
 // The first pixel byte: the block + biSize + the colour table.
 const BYTE* FindDibBits(const void* packedDib);
 BYTE* FindDibBits(void* packedDib);
+
+// A logical palette from the DIB's colour table; for a 24-bit DIB without one an 8 x 8 x 4 colour
+// cube (red fastest). Null for null, for other DIBs and on failure. The caller deletes it.
+HPALETTE CreateDibPalette(const void* packedDib);
+// A device bitmap (like the screen) of the packed DIB in the block, realising `palette` when
+// given. Null for a null block, one that can't be locked, or a DIB its block can't hold. The
+// caller deletes the bitmap; the block and palette stay the caller's.
+HBITMAP DibToBitmap(HGLOBAL block, HPALETTE palette);

@@ -466,7 +466,12 @@ int ClipType(const Dc* d) {
   return d->s.clip->rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-QRegion DeviceArea(const Dc* d) { return QRegion(0, 0, d->width, d->height); }
+// A memory context's device is its bitmap.
+QRegion DeviceArea(const Dc* d) {
+  if (d->type == DcType::Memory && d->s.bitmap)
+    return QRegion(0, 0, d->s.bitmap->width, d->s.bitmap->height);
+  return QRegion(0, 0, d->width, d->height);
+}
 
 QRegion LogicalRectToDevice(const Dc* d, int left, int top, int right, int bottom) {
   QRectF r = d->ToDevice().mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());

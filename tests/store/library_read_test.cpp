@@ -69,7 +69,21 @@ TEST(ScanFolder, NothingFoundAndTheLibraryCap) {
   EXPECT_EQ(empty.GetLibraryCount(), 0);
   EXPECT_EQ(empty.ScanFolder(folder.File("missing").c_str()), FALSE);
 
+  // Paths that don't fit a record and files cut short are passed over.
   LibrarySpec spec;
+  spec.symbols = {MakeSymbol("S", 1)};
+  const std::string longName = std::string(250, 'n') + ".kvsl";
+  WriteLibrary(folder.File(longName), spec);
+  std::vector<BYTE> whole = FileBytes(folder.File(longName));
+  std::filesystem::remove(folder.File(longName));
+  std::ofstream(folder.File("cut.kvsl"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(whole.data()), 1536);
+  WriteLibrary(folder.File(longName), spec);
+  EXPECT_EQ(empty.ScanFolder(folder.path().c_str()), FALSE);
+  std::filesystem::remove(folder.File(longName));
+  std::filesystem::remove(folder.File("cut.kvsl"));
+
+  spec.symbols.clear();
   for (int i = 0; i < MAX_LIBRARIES + 2; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "lib%02d.kvsl", i);
