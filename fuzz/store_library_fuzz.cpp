@@ -2,6 +2,10 @@
 // fetch every thumbnail and picture and inflate them. Input that opens like a compound file is
 // the library file itself; any other input becomes the one symbol stream (and its picture) of
 // an otherwise sound library, so the symbol decoder is reached quickly.
+//
+// Kept corpus (corpus/store_library): library-two-symbols and symbol-* are hand-made seeds;
+// damaged-library-* are small damaged files the fuzzer derived from them (none crashed), kept so
+// the replay walks the damage paths of the engine and the loader.
 #include <stdlib.h>
 #include <unistd.h>
 
