@@ -5,7 +5,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/win/codepage.h"
 #include "store/library_store.h"
+#include "store/storage_access.h"
 #include "store/symlib_format.h"
 #include "tests/store/library_builder.h"
 
@@ -274,4 +276,29 @@ TEST(GetPicture, MissingAndForgedPicturesGiveNothing) {
     EXPECT_EQ(stored, 0) << name;
   }
   EXPECT_TRUE(folder.TempFiles().empty());
+}
+
+TEST(LoadSymbols, ElementNamesTheCodePageCannotHoldAreLeftOut) {
+  // "?1" would be the ANSI form of both names below: a save or delete through it would address
+  // the wrong element.
+  SetAnsiCodePageForTesting(1252);
+  TestFolder folder;
+  LibrarySpec spec;
+  spec.symbols = {MakeSymbol("?1", 1)};
+  WriteLibrary(folder.File("a.kvsl"), spec);
+  {
+    ComPtr<IStorage> root = OpenRootFile(folder.File("a.kvsl").c_str(), kReadWriteMode);
+    ComPtr<IStorage> symbols = OpenChildStorage(root.Get(), kSymbolLibraryStorage, kReadWriteMode);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(symbols->CreateStream(u"\u03A91", kCreateReadWriteMode, 0, 0, stream.Put()), S_OK);
+    const TestSymbol omega = MakeSymbol("x", 2);
+    WriteAll(stream.Get(), omega.stream.data(), omega.stream.size());
+  }
+  CLibraryStore store;
+  ASSERT_TRUE(store.ScanFolder(folder.path().c_str()));
+  ASSERT_TRUE(store.LoadSymbols(0));
+  ASSERT_EQ(store.GetSymbolCount(0), 1);
+  EXPECT_STREQ(store.GetSymbolName(0, 0), "?1");
+  EXPECT_EQ(Thumbnail(store, 0, 0), AsString(SeedThumbnail(1)));
+  SetAnsiCodePageForTesting(0);
 }
