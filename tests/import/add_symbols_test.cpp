@@ -114,12 +114,20 @@ TEST_F(AddSymbols, BlockModeOrTheWholeDrawing) {
 }
 
 TEST_F(AddSymbols, SameNamesReplaceEarlierSymbols) {
-  scenario.blocks = {{u"Main", 1, 1}, {u"Door", 10, 10}, {u"DOOR", 20, 10}};
+  // The table keeps Door and DOOR apart; the storage does not, so the later one stays.
+  scenario.blocks = {{u"Main", 1, 1}, {u"Door", 4000, 2000}, {u"DOOR", 2000, 2000}};
   EXPECT_EQ(Add(), 1);
-  // The second run has a table of its own: its Door replaces the first one's.
-  scenario.blocks = {{u"Main", 1, 1}, {u"door", 10, 10}, {u"Window", 10, 10}};
+  std::map<std::string, StoredSymbol> symbols = ReadLibrary(libraryPath);
+  ASSERT_EQ(symbols.size(), 1u);
+  EXPECT_DOUBLE_EQ(symbols.begin()->second.scale, 0.5);
+  // The second run has a table of its own: its door replaces the first one's.
+  scenario.blocks = {{u"Main", 1, 1}, {u"door", 1000, 1000}, {u"Window", 10, 10}};
   EXPECT_EQ(Add(), 1);
-  EXPECT_EQ(SymbolNames(), (Names{"Window", "door"}));
+  symbols = ReadLibrary(libraryPath);
+  ASSERT_EQ(symbols.size(), 2u);
+  for (const auto& [name, symbol] : symbols)
+    if (MbsCompareNoCase(name.c_str(), "door") == 0) EXPECT_DOUBLE_EQ(symbol.scale, 1.0);
+  EXPECT_EQ(symbols.count("Window"), 1u);
 }
 
 TEST_F(AddSymbols, TheHeaderSurvivesABlockNamedLikeIt) {
@@ -198,13 +206,19 @@ TEST_F(AddSymbols, LoadSettingsAreOptional) {
 }
 
 TEST_F(AddSymbols, TheLibraryFileIsHeldForTheRun) {
+  CLibraryStore store;
+  store.ScanFolder(folder.path().c_str());
   // Another holder of the file: the run can't open it and writes nothing.
   ComPtr<IStorage> holder;
   ASSERT_EQ(StgOpenStorage(AnsiToWide(libraryPath).c_str(), nullptr,
                            STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, holder.Put()),
             S_OK);
   scenario.blocks = {{u"Main", 1, 1}, {u"Door", 10, 10}, {u"Window", 10, 10}};
-  EXPECT_EQ(Add(), 0);
+  {
+    DoubleComponents doubles(&scenario);
+    EXPECT_EQ(AddSymbolsFromDrawing(&store, 0, "/drawings/X.dwg"), 0);
+  }
+  EXPECT_TRUE(messages.empty());
   holder.Reset();
   EXPECT_TRUE(SymbolNames().empty());
 }

@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr BYTE kWhite = 255;
+// Both entries 63 and 255 of the thumbnail's colour table are white.
+bool IsWhite(BYTE index) { return index == 63 || index == 255; }
 
 class DxfImport : public testing::Test {
  protected:
@@ -34,7 +35,7 @@ class DxfImport : public testing::Test {
   static int InkedPixels(const std::vector<BYTE>& dib) {
     const BYTE* bits = FindDibBits(dib.data());
     int inked = 0;
-    for (int i = 0; i < 48 * 48; ++i) inked += bits[i] != kWhite;
+    for (int i = 0; i < 48 * 48; ++i) inked += !IsWhite(bits[i]);
     return inked;
   }
 

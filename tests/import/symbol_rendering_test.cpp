@@ -44,7 +44,8 @@ BYTE ThumbnailPixel(const RenderedSymbol& symbol, int x, int y) {
 }
 
 constexpr BYTE kBlack = 0;
-constexpr BYTE kWhite = 255;
+// Both entries 63 and 255 of the thumbnail's colour table are white.
+bool IsWhite(BYTE index) { return index == 63 || index == 255; }
 
 }  // namespace
 
@@ -92,8 +93,8 @@ TEST_F(SymbolRendering, BlockIsFittedIntoPictureAndThumbnail) {
 
   ASSERT_EQ(symbol->thumbnailRawSize, UINT{THUMBNAIL_RAW_SIZE});
   EXPECT_EQ(ThumbnailPixel(*symbol, 24, 24), kBlack);
-  EXPECT_EQ(ThumbnailPixel(*symbol, 24, 2), kWhite);
-  EXPECT_EQ(ThumbnailPixel(*symbol, 24, 45), kWhite);
+  EXPECT_TRUE(IsWhite(ThumbnailPixel(*symbol, 24, 2)));
+  EXPECT_TRUE(IsWhite(ThumbnailPixel(*symbol, 24, 45)));
 }
 
 TEST_F(SymbolRendering, OtherDocumentTypesKeepTheFitScale) {
@@ -136,6 +137,7 @@ TEST_F(SymbolRendering, ExtentsThatCannotBeFittedGiveABlankThumbnailAndNoPicture
     EXPECT_EQ(symbol->flags, 0);
     EXPECT_EQ(symbol->scale, 1.0);
     ASSERT_EQ(symbol->thumbnailRawSize, UINT{THUMBNAIL_RAW_SIZE});
-    EXPECT_EQ(ThumbnailPixel(*symbol, 24, 24), kWhite);
+    for (int y : {0, 24, 47})
+      for (int x : {0, 24, 47}) EXPECT_TRUE(IsWhite(ThumbnailPixel(*symbol, x, y)));
   }
 }
