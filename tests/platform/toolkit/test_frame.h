@@ -13,6 +13,8 @@
 #include "platform/toolkit/workspace.h"
 #include "resources/resource_ids.h"
 
+inline const char* LoadToolbarTitle() { return AfxLoadString(IDS_TOOLBAR_STANDARD); }
+
 class TestFrame : public CBCGPFrameWnd {
  public:
   CBCGPMenuBar menuBar;
@@ -46,6 +48,7 @@ class TestFrame : public CBCGPFrameWnd {
         !statusBar.SetIndicators(indicators, 1)) {
       return -1;
     }
+    toolBar.SetWindowText(LoadToolbarTitle());
     toolBar.EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&toolBar);
     toolBar.EnableCustomizeButton(TRUE, ID_VIEW_CUSTOMIZE, "Customize...");
