@@ -1,0 +1,71 @@
+#include "tests/shell/shell_fixtures.h"
+
+#include <cstring>
+
+#include "platform/gdi/gdi.h"
+#include "store/symlib_format.h"
+#include "support/packed_dib.h"
+
+std::vector<BYTE> MakeThumbnailDib(BYTE colourIndex, int from, int to) {
+  std::vector<BYTE> dib(THUMBNAIL_RAW_SIZE, 0);
+  BITMAPINFOHEADER header{};
+  header.biSize = 40;
+  header.biWidth = 48;
+  header.biHeight = 48;
+  header.biPlanes = 1;
+  header.biBitCount = 8;
+  std::memcpy(dib.data(), &header, sizeof header);
+  auto* colours = reinterpret_cast<RGBQUAD*>(dib.data() + 40);
+  for (int i = 0; i < 256; ++i) colours[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  colours[1] = RGBQUAD{0, 0, 255, 0};  // red
+  colours[2] = RGBQUAD{255, 0, 0, 0};  // blue
+  BYTE* pixels = dib.data() + 1064;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x)
+      pixels[y * 48 + x] = (x >= from && x < to && y >= from && y < to) ? colourIndex : 255;
+  return dib;
+}
+
+std::vector<BYTE> MakePictureEmf(int left, int top, int right, int bottom) {
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, "Test\0Picture\0");
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+  HGDIOBJ old = SelectObject(dc, brush);
+  Rectangle(dc, left, top, right, bottom);
+  SelectObject(dc, old);
+  DeleteObject(brush);
+  HENHMETAFILE emf = CloseEnhMetaFile(dc);
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(emf, 0, nullptr));
+  GetEnhMetaFileBits(emf, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(emf);
+  return bytes;
+}
+
+void WriteShellLibrary(const std::string& path, const std::string& description,
+                       const std::vector<ShellSymbol>& symbols) {
+  LibrarySpec spec;
+  spec.description = description;
+  std::vector<BYTE> picture = MakePictureEmf(0, 0, 100, 50);
+  std::vector<BYTE> storedPicture = PackSymbolBlob(picture.data(), picture.size());
+  for (const ShellSymbol& symbol : symbols) {
+    std::vector<BYTE> dib = MakeThumbnailDib(symbol.colour, 8, 40);
+    std::vector<BYTE> storedThumbnail = PackSymbolBlob(dib.data(), dib.size());
+    SymbolStreamFields fields;
+    fields.header.flags = SYMF_NAME | SYMF_SCALE | SYMF_PARTID | SYMF_HYPERLINK | SYMF_DESCRIPTION;
+    fields.header.thumbnailStoredSize = static_cast<LONG>(storedThumbnail.size());
+    fields.header.thumbnailRawSize = static_cast<LONG>(dib.size());
+    fields.header.pictureStoredSize = static_cast<LONG>(storedPicture.size());
+    fields.header.pictureRawSize = static_cast<LONG>(picture.size());
+    fields.thumbnail = storedThumbnail;
+    fields.name = symbol.name;
+    fields.hyperlink = symbol.hyperlink;
+    fields.description = symbol.description;
+    fields.partId = symbol.partId;
+    fields.scale = symbol.scale;
+    TestSymbol test;
+    test.streamName = symbol.name;
+    test.stream = EncodeSymbolStream(fields);
+    test.picture = storedPicture;
+    spec.symbols.push_back(test);
+  }
+  WriteLibrary(path, spec);
+}

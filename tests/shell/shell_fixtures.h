@@ -1,0 +1,29 @@
+// Libraries with real thumbnails and pictures for the shell's tests, and a Qt application
+// object that stands in for the program's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win/types.h"
+#include "tests/store/library_builder.h"
+
+// A 48 x 48 8-bit packed DIB: white with a filled square of the given colour index (0-255 of
+// a grey ramp... index 1 is pure red) covering [from, to) in both directions.
+std::vector<BYTE> MakeThumbnailDib(BYTE colourIndex, int from, int to);
+
+// An enhanced metafile of one filled rectangle; its bounds are the rectangle's.
+std::vector<BYTE> MakePictureEmf(int left, int top, int right, int bottom);
+
+struct ShellSymbol {
+  std::string name;
+  double scale = 0.0;
+  std::string partId;
+  std::string hyperlink;
+  std::string description;
+  BYTE colour = 1;
+};
+
+// A library whose symbols carry those fields, real thumbnails and 100 x 50 pictures.
+void WriteShellLibrary(const std::string& path, const std::string& description,
+                       const std::vector<ShellSymbol>& symbols);

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include "platform/gdi/qt_dc.h"
+#include "platform/toolkit/visualmanager.h"
+#include "platform/toolkit/winapp.h"
+#include "shell/child_view.h"
+#include "shell/preview_pane.h"
+#include "shell/view_host.h"
+#include "store/library_store.h"
+#include "tests/shell/shell_fixtures.h"
+
+namespace {
+
+// The main window and application as the views reach them.
+class HostWindow : public QWidget, public CSymbolViewHost {
+ public:
+  void SelectSymbol(int symbol) override { selected.push_back(symbol); }
+  void ShowSymbolProperties(int symbol) override { properties.push_back(symbol); }
+  std::vector<int> selected, properties;
+};
+
+class TestApp : public CWinApp, public CPopupMenuService {
+ public:
+  BOOL ShowPopupMenu(UINT menuId, int x, int y, QWidget*) override {
+    popups.push_back({static_cast<int>(menuId), x, y});
+    return TRUE;
+  }
+  std::vector<std::vector<int>> popups;
+};
+
+class Views : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<ShellSymbol> symbols;
+    for (int i = 0; i < 6; ++i) {
+      ShellSymbol symbol;
+      symbol.name = "Sym" + std::to_string(i);
+      symbols.push_back(symbol);
+    }
+    symbols[2].scale = 2.5;
+    WriteShellLibrary(folder.File("a.kvsl"), "Doors", symbols);
+    ASSERT_TRUE(store.ScanFolder(folder.path().c_str()));
+    ASSERT_TRUE(store.LoadSymbols(0));
+    app.m_pMainWnd = &host;
+  }
+  void TearDown() override { app.m_pMainWnd = nullptr; }
+
+  TestFolder folder;
+  CLibraryStore store;
+  TestApp app;
+  HostWindow host;
+};
+
+TEST_F(Views, FillSkipsDeletedSymbolsButKeepsTheirImageSlots) {
+  store.SetSymbolDeleted(0, 1, TRUE);
+  store.SetSymbolDeleted(0, 3, TRUE);
+  CChildView view;
+  view.FillSymbols(&store, 0);
+  EXPECT_EQ(view.GetImageList().GetImageCount(), 6);
+  CSymbolListCtrl* list = view.GetListCtrl();
+  ASSERT_EQ(list->count(), 4);
+  const int expected[] = {0, 2, 4, 5};
+  for (int item = 0; item < 4; ++item) EXPECT_EQ(view.GetItemSymbolIndex(item), expected[item]);
+  EXPECT_EQ(list->item(2)->text().toStdString(), "Sym4");
+  EXPECT_TRUE(list->item(0)->isSelected());
+  EXPECT_EQ(view.GetItemSymbolIndex(4), -1);
+  EXPECT_EQ(view.GetItemSymbolIndex(-1), -1);
+
+  // The thumbnail shows its red square in the middle and white at the edge.
+  QImage thumbnail = view.GetImageList().GetImage(4);
+  EXPECT_EQ(thumbnail.pixelColor(24, 24), QColor(255, 0, 0));
+  EXPECT_EQ(thumbnail.pixelColor(2, 2), QColor(255, 255, 255));
+}
+
+TEST_F(Views, DeletedFirstSymbolLeavesNothingSelected) {
+  store.SetSymbolDeleted(0, 0, TRUE);
+  CChildView view;
+  view.FillSymbols(&store, 0);
+  EXPECT_EQ(view.GetSelectedSymbolCount(), 0);
+  EXPECT_EQ(view.GetFirstSelectedSymbolPos(), 0);
+}
+
+TEST_F(Views, SelectionPositionsWalkTheSelectedItems) {
+  CChildView view;
+  view.FillSymbols(&store, 0);
+  CSymbolListCtrl* list = view.GetListCtrl();
+  list->clearSelection();
+  list->item(2)->setSelected(true);
+  list->item(5)->setSelected(true);
+  EXPECT_EQ(view.GetSelectedSymbolCount(), 2);
+  int position = view.GetFirstSelectedSymbolPos();
+  EXPECT_EQ(position, 3);
+  EXPECT_EQ(view.GetNextSelectedSymbolItem(position), 2);
+  EXPECT_EQ(position, 6);
+  EXPECT_EQ(view.GetNextSelectedSymbolItem(position), 5);
+  EXPECT_EQ(position, 0);
+}
+
+TEST_F(Views, ClicksReportTheFirstSelectedSymbol) {
+  store.SetSymbolDeleted(0, 1, TRUE);
+  CChildView view;
+  view.resize(400, 300);
+  view.show();
+  view.FillSymbols(&store, 0);
+  CSymbolListCtrl* list = view.GetListCtrl();
+  list->clearSelection();
+  list->item(1)->setSelected(true);  // symbol 2
+  list->item(3)->setSelected(true);  // symbol 4
+  QTest::keyClick(list, Qt::Key_Right);
+  ASSERT_EQ(host.selected.size(), 1u);
+  EXPECT_EQ(host.selected[0], 2) << "told before the key moves the selection";
+
+  QRect itemRect = list->visualItemRect(list->item(3));
+  host.selected.clear();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, itemRect.center());
+  ASSERT_FALSE(host.selected.empty());
+  EXPECT_EQ(host.selected.back(), 4);
+
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, itemRect.center());
+  ASSERT_FALSE(host.properties.empty());
+  EXPECT_EQ(host.properties.back(), 4);
+
+  // A click that leaves nothing selected tells the frame nothing.
+  host.selected.clear();
+  list->clearSelection();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(390, 290));
+  EXPECT_TRUE(host.selected.empty());
+}
+
+TEST_F(Views, KeyboardContextMenuAsksForTheSymbolMenuAtMinusOne) {
+  CChildView view;
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+  QApplication::sendEvent(&view, &event);
+  ASSERT_EQ(app.popups.size(), 1u);
+  EXPECT_EQ(app.popups[0], (std::vector<int>{130, -1, -1}));
+}
+
+TEST(PreviewFormat, ScaleShowsSixDecimalsAndOneForNone) {
+  struct Case {
+    double scale;
+    const char* text;
+  } cases[] = {{0, "1.000000"}, {-3, "1.000000"}, {2.5, "2.500000"}, {12.25, "12.250000"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatSymbolScale(c.scale), c.text);
+}
+
+TEST(PreviewFormat, PictureFitsItsSquareAndKeepsProportions) {
+  RECT client{0, 0, 400, 240};
+  RECT target;
+  ASSERT_TRUE(FitPictureRect(client, 100, 50, &target));
+  EXPECT_EQ(target.left, 190);
+  EXPECT_EQ(target.top, 80);
+  EXPECT_EQ(target.right, 390);
+  EXPECT_EQ(target.bottom, 180);
+  // A horizontal line: no height, played at the square's vertical centre.
+  ASSERT_TRUE(FitPictureRect(client, 100, 0, &target));
+  EXPECT_EQ(target.top, 130);
+  EXPECT_EQ(target.bottom, 130);
+  EXPECT_FALSE(FitPictureRect(client, 0, 0, &target));
+  EXPECT_FALSE(FitPictureRect(RECT{0, 0, 400, 40}, 100, 50, &target));
+}
+
+// Paints the pane into an image of the given size.
+QImage Paint(CPreviewPane& pane, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  HDC dc = CreatePainterDC(&painter);
+  pane.Draw(dc, RECT{0, 0, width, height});
+  DeleteDC(dc);
+  painter.end();
+  return image;
+}
+
+bool HasInk(const QImage& image, QRect area, QColor colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixelColor(x, y) == colour) return true;
+  return false;
+}
+
+TEST_F(Views, PreviewPaintsBandRowsAndPicture) {
+  CPreviewPane pane;
+  QImage empty = Paint(pane, 400, 240);
+  QColor face = QColor::fromRgb(GetRValue(CBCGPVisualManager::GetInstance()->GetBarFaceColor()),
+                                GetGValue(CBCGPVisualManager::GetInstance()->GetBarFaceColor()),
+                                GetBValue(CBCGPVisualManager::GetInstance()->GetBarFaceColor()));
+  EXPECT_EQ(empty.pixelColor(399, 5), face);
+  EXPECT_FALSE(HasInk(empty, QRect(84, 30, 100, 100), QColor(0, 128, 0))) << "band only";
+
+  pane.SetSymbol(&store, 0, 2);
+  QImage shown = Paint(pane, 400, 240);
+  EXPECT_TRUE(HasInk(shown, QRect(84, 30, 100, 20), QColor(0, 128, 0))) << "name row";
+  EXPECT_TRUE(HasInk(shown, QRect(4, 30, 70, 20), QColor(0, 0, 0))) << "labels";
+  // The picture, a blue rectangle 100 x 50, fills (190, 80)-(390, 180).
+  EXPECT_EQ(shown.pixelColor(290, 130), QColor(0, 0, 255));
+  EXPECT_NE(shown.pixelColor(290, 60), QColor(0, 0, 255));
+  EXPECT_NE(shown.pixelColor(290, 200), QColor(0, 0, 255));
+  // Library rows at 151 and 171 show only above a height of 190.
+  EXPECT_TRUE(HasInk(Paint(pane, 400, 191), QRect(84, 151, 80, 38), QColor(0, 128, 0)));
+  EXPECT_FALSE(HasInk(Paint(pane, 400, 190), QRect(84, 150, 80, 38), QColor(0, 128, 0)));
+}
+
+TEST_F(Views, PreviewReadsNothingForAnIndexOutsideTheStore) {
+  CPreviewPane pane;
+  for (auto [library, symbol] : {std::pair{0, 6}, std::pair{0, -1}, std::pair{3, 0}}) {
+    pane.SetSymbol(&store, library, symbol);
+    QImage image = Paint(pane, 400, 240);
+    EXPECT_FALSE(HasInk(image, QRect(84, 30, 100, 20), QColor(0, 128, 0)));
+  }
+}
+
+}  // namespace
