@@ -232,7 +232,6 @@ CBCGPToolBar::CBCGPToolBar() {
   setAcceptDrops(true);
   setIconSize(QSize(16, 16));
   setToolButtonStyle(Qt::ToolButtonIconOnly);
-  setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 CBCGPToolBar::~CBCGPToolBar() {

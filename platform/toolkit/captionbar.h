@@ -34,6 +34,8 @@ class CBCGPCaptionBar : public QWidget {
   // The bitmap as painted: the transparent colour already taken out.
   QImage GetBitmap() const { return bitmap_; }
   UINT GetDlgCtrlID() const { return id_; }
+  // The WS_VISIBLE style bit: not hidden, whether or not the frame shows yet.
+  BOOL IsVisible() const { return !isHidden(); }
 
   QSize sizeHint() const override;
 

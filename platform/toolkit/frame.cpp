@@ -200,7 +200,12 @@ void CBCGPFrameWnd::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// Right clicks that no bar or view took: the toolbar menu, except over the client area.
 void CBCGPFrameWnd::contextMenuEvent(QContextMenuEvent* event) {
+  if (central_ != nullptr && central_->geometry().contains(event->pos())) {
+    event->ignore();
+    return;
+  }
   QPoint at = event->globalPos();
   OnToolbarContextMenu(0, MAKELPARAM(at.x(), at.y()));
   event->accept();

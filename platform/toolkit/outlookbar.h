@@ -87,6 +87,8 @@ class CBCGPOutlookBar : public QDockWidget {
               DWORD barStyle = 0, void* context = nullptr);
   CBCGPOutlookWnd* GetUnderlinedWindow() const { return pages_; }
   UINT GetDlgCtrlID() const { return id_; }
+  // The WS_VISIBLE style bit: not hidden, whether or not the frame shows yet.
+  BOOL IsVisible() const { return !isHidden(); }
   // The name the toolkit lists the bar under; the caption unless a bar says otherwise.
   virtual std::string GetBarName() const;
 

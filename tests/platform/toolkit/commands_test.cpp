@@ -1,4 +1,6 @@
+#include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -139,6 +141,45 @@ TEST_F(CommandsTest, ToolbarsPopupIsFilledBeforeItOpensOrKeptShut) {
   frame.vetoToolbars = true;
   toolbars->popup(QPoint(10, 10));
   EXPECT_FALSE(toolbars->isVisible());
+}
+
+class ContextFrame : public TestFrame {
+ public:
+  LRESULT OnToolbarContextMenu(WPARAM, LPARAM point) override {
+    points.emplace_back(GET_X_LPARAM(point), GET_Y_LPARAM(point));
+    return 0;
+  }
+  std::vector<QPoint> points;
+};
+
+TEST_F(CommandsTest, RightClicksOnBarsReachTheFrameWithTheScreenPoint) {
+  ContextFrame bars;
+  ASSERT_TRUE(bars.LoadFrame(IDR_MAINFRAME));
+  bars.show();
+  QContextMenuEvent onToolbar(QContextMenuEvent::Mouse, QPoint(3, 3), QPoint(-20, 340));
+  QCoreApplication::sendEvent(&bars.toolBar, &onToolbar);
+  EXPECT_EQ(bars.points, std::vector<QPoint>{QPoint(-20, 340)});
+  // Not over the client area.
+  QContextMenuEvent onClient(QContextMenuEvent::Mouse, QPoint(3, 3), QPoint(50, 50));
+  QCoreApplication::sendEvent(bars.centralWidget(), &onClient);
+  EXPECT_EQ(bars.points.size(), 1u);
+}
+
+TEST_F(CommandsTest, ToolbarButtonsRunTheirCommandUnlessAltHeldForQuickCustomization) {
+  frame.modified = true;
+  frame.show();
+  frame.OnIdleUpdateCmdUI();
+  QWidget* save = frame.toolBar.widgetForAction(
+      frame.toolBar.GetButtonAction(frame.toolBar.CommandToIndex(ID_LIBRARY_SAVE)));
+  ASSERT_NE(save, nullptr);
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(frame.saves, 1);
+  CBCGPToolBar::EnableQuickCustomization(TRUE);
+  QTest::mouseClick(save, Qt::LeftButton, Qt::AltModifier);
+  EXPECT_EQ(frame.saves, 1);  // Alt picks the button up instead
+  CBCGPToolBar::EnableQuickCustomization(FALSE);
+  QTest::mouseClick(save, Qt::LeftButton, Qt::AltModifier);
+  EXPECT_EQ(frame.saves, 2);
 }
 
 }  // namespace
