@@ -23,16 +23,21 @@ constexpr int kManySymbols = 10000;
 constexpr int kBigPictures = 100;
 constexpr std::size_t kBigPictureSize = 1 << 20;  // 100 pictures of 1 MiB: a 100 MB library
 
+// Made once and removed at exit (kept alive until then: the cleanup runs after static
+// destructors).
 const std::string& Root() {
-  static const std::string root = [] {
+  static const std::string* root = [] {
     char pattern[] = "/tmp/kvbench-XXXXXX";
-    std::string made = mkdtemp(pattern);
-    fs::create_directory(made + "/tmp");
-    setenv("TMPDIR", (made + "/tmp").c_str(), 1);
-    std::atexit([] { fs::remove_all(Root()); });
+    auto* made = new std::string(mkdtemp(pattern));
+    fs::create_directory(*made + "/tmp");
+    setenv("TMPDIR", (*made + "/tmp").c_str(), 1);
+    std::atexit([] {
+      std::error_code error;
+      fs::remove_all(Root(), error);
+    });
     return made;
   }();
-  return root;
+  return *root;
 }
 
 void WriteStream(IStorage* storage, const char* name, const void* data, std::size_t size) {
