@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <map>
 
@@ -83,6 +84,7 @@ void CBCGPPopupMenu::setVisible(bool visible) {
 
 BOOL CBCGPPopupMenu::Create(QWidget*, int x, int y, UINT menuId, int index) {
   if (!ImportFromMenu(menuId, index)) return FALSE;
+  setAttribute(Qt::WA_DeleteOnClose);
   popup(QPoint(x, y));
   return TRUE;
 }
@@ -370,12 +372,19 @@ void CBCGPToolBar::EnableCustomizeButton(BOOL enable, UINT customizeCommand, con
   RebuildCustomizeMenu();
 }
 
+// Rebuilt whenever the buttons change, also from inside a toggle of this very menu: the old
+// items go later, never under the signal that runs.
 void CBCGPToolBar::RebuildCustomizeMenu() {
   if (!customizeButton_) return;
   QMenu* menu = customizeButton_->menu();
-  menu->clear();
+  for (QAction* item : menu->actions()) {
+    menu->removeAction(item);
+    if (item->menu() != nullptr) item->menu()->deleteLater();
+    if (item->parent() == menu) item->deleteLater();
+  }
   if (quickCustomize_) {
-    QMenu* add = menu->addMenu(QApplication::translate("Toolbar", "&Add or Remove Buttons"));
+    auto* add = new QMenu(QApplication::translate("Toolbar", "&Add or Remove Buttons"), menu);
+    menu->addMenu(add);
     const ToolbarResource* toolbar = AfxFindToolbar(resourceId_);
     for (UINT id : toolbar ? toolbar->buttons : std::span<const UINT>()) {
       if (id == ID_SEPARATOR) continue;
@@ -437,7 +446,8 @@ bool CBCGPToolBar::eventFilter(QObject* watched, QEvent* event) {
         QApplication::startDragDistance()) {
       int index = pressIndex_;
       pressIndex_ = -1;
-      StartDrag(index);
+      // The button's widget goes away with the drag: start it outside the widget's events.
+      QTimer::singleShot(0, this, [this, index] { StartDrag(index); });
       return true;
     }
   } else if (event->type() == QEvent::MouseButtonRelease && pressIndex_ >= 0) {

@@ -24,7 +24,8 @@ class CBCGPPopupMenu : public QMenu {
   explicit CBCGPPopupMenu(QWidget* owner, QWidget* parent = nullptr);
 
   // Fills the popup with popup `index` of menu resource `id` (the items of one popup level,
-  // popups nested) and shows it at the screen point. FALSE when the menu is unknown.
+  // popups nested) and shows it at the screen point; it deletes itself when it closes. FALSE
+  // when the menu is unknown (the caller still owns the popup then).
   BOOL Create(QWidget* parent, int x, int y, UINT menuId, int index = 0);
 
   CBCGPPopupMenu* GetMenuBar() { return this; }

@@ -35,7 +35,6 @@ BOOL CBCGPContextMenuManager::ShowPopupMenu(UINT resourceId, int x, int y, QWidg
   }
   delete lastPopup_.data();
   auto* popup = new CBCGPPopupMenu(owner, owner);
-  popup->setAttribute(Qt::WA_DeleteOnClose);
   if (!popup->Create(owner, x, y, resourceId, 0)) {
     delete popup;
     return FALSE;

@@ -12,6 +12,7 @@
 
 #include "platform/toolkit/bars.h"
 #include "platform/toolkit/command_ui.h"
+#include "platform/toolkit/imagelist.h"
 #include "platform/toolkit/keyboard.h"
 #include "platform/toolkit/profile.h"
 #include "platform/toolkit/text.h"
@@ -70,6 +71,10 @@ CBCGPFrameWnd::~CBCGPFrameWnd() {
 BOOL CBCGPFrameWnd::LoadFrame(UINT resourceId, DWORD style, QWidget* parent, void*) {
   resourceId_ = resourceId;
   if (parent != nullptr) setParent(parent, windowFlags());
+  ResourceImage icon;
+  if (AfxLoadIcon(resourceId, icon)) {
+    setWindowIcon(QIcon(QPixmap::fromImage(CImageList::FromResourceImage(icon))));
+  }
   CREATESTRUCT cs{style, 0, resourceId};
   if (!PreCreateWindow(cs)) return FALSE;
   if (title_.empty()) {
@@ -108,6 +113,11 @@ BOOL CBCGPFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO*
   if (DispatchOwnMap(id, code, extra, info)) return TRUE;
   CWinApp* app = AfxGetApp();
   return app != nullptr && app->OnCmdMsg(id, code, extra, info);
+}
+
+void CBCGPFrameWnd::PostCommand(UINT id) {
+  QMetaObject::invokeMethod(
+      this, [this, id] { RouteCommand(id); }, Qt::QueuedConnection);
 }
 
 void CBCGPFrameWnd::SetTitle(const char* title) { title_ = title ? title : ""; }

@@ -12,7 +12,8 @@
 // OnUpdateCommandRange. The frame itself handles ID_VIEW_TOOLBAR and ID_VIEW_STATUS_BAR (show
 // or hide the standard toolbar and the status bar, with check marks).
 //
-// LoadFrame(resource): PreCreateWindow, OnCreate, the accelerators of the resource, then the
+// LoadFrame(resource): the window icon and title of the resource, PreCreateWindow, OnCreate,
+// the accelerators of the resource, then the
 // workspace's PreLoadState and the restore of the saved bars, menus and keys. Closing the
 // window saves that state to the workspace, then OnDestroy runs.
 //
@@ -59,6 +60,10 @@ class CBCGPFrameWnd : public QMainWindow, public CCmdTarget {
   virtual LRESULT OnToolbarContextMenu(WPARAM wp, LPARAM lp);
   virtual LRESULT OnToolbarReset(WPARAM resourceId, LPARAM lp);
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+
+  // Queues command id for the frame, as posting WM_COMMAND does: it runs once the event loop
+  // gets to it.
+  void PostCommand(UINT id);
 
   UINT GetResourceId() const { return resourceId_; }
   BOOL IsCreated() const { return created_; }

@@ -59,8 +59,13 @@ BOOL CBCGPOutlookBarPane::AddButton(const QIcon& icon, const char* label, UINT i
   return TRUE;
 }
 
+// A button's own command may refill the pane: the old buttons leave now and go later.
 void CBCGPOutlookBarPane::RemoveAllButtons() {
-  for (QToolButton* button : buttons_) delete button;
+  for (QToolButton* button : buttons_) {
+    column_->removeWidget(button);
+    button->hide();
+    button->deleteLater();
+  }
   buttons_.clear();
 }
 

@@ -26,9 +26,12 @@ class FullFrame : public TestFrame {
   std::vector<UINT> libraryCommands;
 
   FullFrame() {
-    OnCommandRange(ID_LIBRARY_FIRST, ID_LIBRARY_LAST,
-                   [this](UINT id) { libraryCommands.push_back(id); });
+    OnCommandRange(ID_LIBRARY_FIRST, ID_LIBRARY_LAST, [this](UINT id) {
+      libraryCommands.push_back(id);
+      if (refillOnClick) libraryPane.RestoreDefaultState();
+    });
   }
+  bool refillOnClick = false;
 
   int OnCreate(LPCREATESTRUCT cs) override {
     splitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);
@@ -75,6 +78,12 @@ TEST_F(BarsTest, LibraryButtonsShowTheirLabelsAndSendTheirCommands) {
   EXPECT_FALSE(frame.libraryPane.GetButton(0)->icon().isNull());
   frame.libraryPane.GetButton(2)->click();
   EXPECT_EQ(frame.libraryCommands, std::vector<UINT>{ID_LIBRARY_FIRST + 2});
+  // A command that refills the pane from its own button.
+  frame.refillOnClick = true;
+  frame.libraryPane.GetButton(0)->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame.libraryPane.GetCount(), 3);
+  frame.refillOnClick = false;
 
   CBCGPOutlookWnd* pages = frame.libraryBar.GetUnderlinedWindow();
   ASSERT_EQ(pages->GetTabsNum(), 1);

@@ -88,6 +88,13 @@ TEST_F(CommandsTest, CommandsGoToTheActiveViewThenFrameThenApplication) {
   EXPECT_EQ(app.abouts, 1);
 }
 
+TEST_F(CommandsTest, PostedCommandsRunOnceTheEventLoopGetsThem) {
+  frame.modified = true;
+  frame.PostCommand(ID_LIBRARY_SAVE);
+  EXPECT_EQ(frame.saves, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frame.saves == 1; }));
+}
+
 TEST_F(CommandsTest, PromptsShowInTheMessagePaneAndTooltipsOnButtons) {
   EXPECT_EQ(frame.statusBar.GetPaneText(0), "Ready");
   QAction* button = frame.toolBar.GetButtonAction(frame.toolBar.CommandToIndex(ID_LIBRARY_SAVE));
@@ -115,6 +122,19 @@ TEST_F(CommandsTest, ToolbarFollowsItsResourceAndEndsWithTheCustomizeButton) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(AfxGetActionCommand(menu->actions().back()), ID_VIEW_CUSTOMIZE);
   EXPECT_EQ(menu->actions().back()->text(), "Customize...");
+
+  // "Add or Remove Buttons" takes a button off and puts it back at the end.
+  QMenu* add = menu->actions().front()->menu();
+  ASSERT_NE(add, nullptr);
+  QAction* deleteToggle = add->actions().back();
+  EXPECT_TRUE(deleteToggle->isChecked());
+  deleteToggle->trigger();
+  EXPECT_EQ(frame.toolBar.CommandToIndex(ID_SYMBOL_DELETE), -1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  menu = frame.toolBar.GetCustomizeButton()->menu();
+  menu->actions().front()->menu()->actions().back()->trigger();
+  EXPECT_EQ(frame.toolBar.CommandToIndex(ID_SYMBOL_DELETE), 7);
+  EXPECT_FALSE(frame.windowIcon().isNull());
 }
 
 TEST_F(CommandsTest, ToolbarsPopupIsFilledBeforeItOpensOrKeptShut) {
