@@ -14,6 +14,13 @@ if(KV_SANITIZE)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# A fuzzing build (-DKV_FUZZ_INSTRUMENT=ON, clang) instruments every library for coverage, so
+# the fuzz targets are guided through the code they call, not only their own file.
+option(KV_FUZZ_INSTRUMENT "Instrument every library for libFuzzer coverage" OFF)
+if(KV_FUZZ_INSTRUMENT)
+  target_compile_options(kv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # kv_library(name SOURCES ... [DEPS ...]): one static library per folder.
 function(kv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
