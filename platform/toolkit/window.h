@@ -46,11 +46,6 @@ constexpr DWORD CBRS_FLOAT_MULTI = 0x0040;
 constexpr DWORD CBRS_GRIPPER = 0x00400000;
 constexpr DWORD TBSTYLE_FLAT = 0x0800;
 
-// Screen and client points of the popup calls.
-struct CPoint : POINT {
-  CPoint(int x0 = 0, int y0 = 0) : POINT{x0, y0} {}
-};
-
 // The sides of a CBRS_ALIGN_* mask as Qt area bits (left 1, right 2, top 4, bottom 8, the
 // same values for tool bar and dock widget areas).
 constexpr int AfxAlignToAreas(DWORD align) {

@@ -133,6 +133,16 @@ TEST(VisualManagers, EachLookHasItsOwnBarColoursAndRestylesFrames) {
   check("VS.NET 2005");
   CBCGPVisualManager::SetDefaultManager<CBCGPWinXPVisualManager>();
   check("Windows XP");
+
+  // The themed-tabs option rounds the outlook bar's page headers once the frame is redrawn,
+  // and stays with the next look.
+  EXPECT_FALSE(frame.styleSheet().contains("stop:0 #ffffff"));
+  CBCGPVisualManager::m_b3DTabsXPTheme = TRUE;
+  frame.RedrawWindow();
+  EXPECT_TRUE(frame.styleSheet().contains("stop:0 #ffffff"));
+  CBCGPVisualManager::SetDefaultManager<CBCGPVisualManager>();
+  EXPECT_TRUE(frame.styleSheet().contains("stop:0 #ffffff"));
+  CBCGPVisualManager::m_b3DTabsXPTheme = FALSE;
 }
 
 }  // namespace
