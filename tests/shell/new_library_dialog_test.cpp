@@ -5,11 +5,18 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QImage>
+#include <QLabel>
 
 #include "platform/toolkit/modal_driver.h"
+#include "platform/toolkit/resource.h"
 #include "resources/resource_ids.h"
+#include "resources/resources.h"
 #include "tests/import/component_doubles.h"
 #include "tests/import/library_fixture.h"
+
+// Fontconfig keeps caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 namespace {
 
@@ -23,7 +30,10 @@ QApplication& App() {
 
 class NewLibraryDialog : public testing::Test {
  protected:
-  void SetUp() override { App(); }
+  void SetUp() override {
+    App();
+    AfxSetResourceModule(&KvResources());
+  }
 
   // Runs the dialog: `fill` types into it, then "&Generate" is pressed.
   int Generate(CNewLibrary* dialog, const char* drawing, const char* description,
@@ -85,6 +95,12 @@ TEST_F(NewLibraryDialog, GeneratesALibraryFromTheBlocks) {
   EXPECT_TRUE(capture.texts.empty());
   EXPECT_EQ(dialog.totalText, "3");
   EXPECT_EQ(dialog.processedText, "3");
+  // The last block's picture (a black box) stands in the preview, stretched to it.
+  auto* preview = dialog.GetDlgItem(IDC_GENERATION_PREVIEW)->findChild<QLabel*>();
+  ASSERT_NE(preview, nullptr);
+  QImage shown = preview->pixmap().toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::black));
   std::map<std::string, StoredSymbol> symbols = ReadLibrary(folder.File("Doors.kvsl"));
   EXPECT_EQ(symbols.size(), 2u);
   EXPECT_TRUE(symbols.count("A") && symbols.count("B"));
