@@ -413,6 +413,8 @@ QIcon CBCGPToolBar::GetCommandImage(UINT id) {
   return it != CommandImages().end() ? it->second : QIcon();
 }
 
+void CBCGPToolBar::CleanUpImages() { CommandImages().clear(); }
+
 void CBCGPToolBar::actionEvent(QActionEvent* event) {
   QToolBar::actionEvent(event);
   if (event->type() == QEvent::ActionAdded) {

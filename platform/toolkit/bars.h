@@ -119,6 +119,8 @@ class CBCGPToolBar : public QToolBar {
   static void SetCustomizeMode(BOOL on);
   // The image a command shows on toolbars, once a toolbar resource holding it was loaded.
   static QIcon GetCommandImage(UINT id);
+  // Forgets every command image (the toolkit's clean-up at the end of the run).
+  static void CleanUpImages();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "platform/toolkit/workspace.h"
 
+#include "platform/toolkit/bars.h"
 #include "platform/toolkit/contextmenu.h"
 #include "platform/toolkit/frame.h"
 #include "platform/toolkit/keyboard.h"
@@ -84,4 +85,6 @@ void CBCGPWorkspace::ReleaseManagers() {
 void BCGCBProCleanUp() {
   if (CBCGPWorkspace* workspace = CBCGPWorkspace::GetInstance()) workspace->ReleaseManagers();
   CBCGPVisualManager::DestroyInstance();
+  CBCGPToolBar::CleanUpImages();
+  CBCGPToolBar::SetCustomizeMode(FALSE);
 }

@@ -51,6 +51,12 @@ TEST_F(WorkspaceTest, BarsButtonsAndShortcutsSurviveARestart) {
   frame.toolBar.RestoreOriginalState();
   EXPECT_EQ(frame.toolBar.GetButtons().size(), 8u);
   EXPECT_EQ(frame.resets, std::vector<WPARAM>{IDR_MAINFRAME});
+
+  // The end of the run drops the managers and shared images.
+  BCGCBProCleanUp();
+  EXPECT_EQ(workspace.GetKeyboardManager(), nullptr);
+  EXPECT_EQ(CBCGPKeyboardManager::GetInstance(), nullptr);
+  EXPECT_TRUE(CBCGPToolBar::GetCommandImage(ID_LIBRARY_SAVE).isNull());
 }
 
 TEST_F(WorkspaceTest, AcceleratorsSendTheirCommandsToTheFrame) {
