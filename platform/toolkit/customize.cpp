@@ -1,6 +1,6 @@
 #include "platform/toolkit/customize.h"
 
-#include <QComboBox>
+#include <QDockWidget>
 #include <QDrag>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +15,7 @@
 #include "platform/toolkit/bars.h"
 #include "platform/toolkit/frame.h"
 #include "platform/toolkit/keyboard.h"
+#include "platform/toolkit/outlookbar.h"
 #include "platform/toolkit/resource.h"
 #include "platform/toolkit/text.h"
 
@@ -157,8 +158,10 @@ QWidget* CBCGPToolbarCustomize::MakeToolbarsPage() {
   toolbarList_ = new QListWidget(page);
   toolbarList_->setObjectName("Toolbars");
   if (frame_) {
-    for (CBCGPToolBar* bar : frame_->GetToolBars()) {
-      auto* item = new QListWidgetItem(bar->windowTitle(), toolbarList_);
+    for (QWidget* bar : ListedBars()) {
+      auto* outlook = dynamic_cast<CBCGPOutlookBar*>(bar);
+      QString name = outlook ? QStringFromAnsi(outlook->GetBarName()) : bar->windowTitle();
+      auto* item = new QListWidgetItem(name, toolbarList_);
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(bar->isHidden() ? Qt::Unchecked : Qt::Checked);
     }
@@ -181,9 +184,21 @@ QWidget* CBCGPToolbarCustomize::MakeToolbarsPage() {
   return page;
 }
 
+// The toolbars, then the outlook bars under their bar names.
+std::vector<QWidget*> CBCGPToolbarCustomize::ListedBars() const {
+  std::vector<QWidget*> bars;
+  if (!frame_) return bars;
+  bars.assign(frame_->GetToolBars().begin(), frame_->GetToolBars().end());
+  for (QDockWidget* dock : frame_->findChildren<QDockWidget*>()) {
+    if (dynamic_cast<CBCGPOutlookBar*>(dock) != nullptr) bars.push_back(dock);
+  }
+  return bars;
+}
+
 void CBCGPToolbarCustomize::ShowToolBar(int index, bool show) {
-  if (!frame_ || index < 0 || index >= static_cast<int>(frame_->GetToolBars().size())) return;
-  frame_->ShowControlBar(frame_->GetToolBars()[index], show, FALSE, FALSE);
+  std::vector<QWidget*> bars = ListedBars();
+  if (index < 0 || index >= static_cast<int>(bars.size())) return;
+  frame_->ShowControlBar(bars[index], show, FALSE, FALSE);
 }
 
 void CBCGPToolbarCustomize::ResetToolBar(int index) {

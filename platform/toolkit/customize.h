@@ -1,7 +1,8 @@
 // The customization sheet: a modeless window with four pages.
 //   Commands: the frame's commands by menu; drag one onto a toolbar to add a button, drag a
 //             toolbar button off its toolbar to remove it.
-//   Toolbars: show or hide each toolbar; Reset sets a toolbar's buttons from its resource (the
+//   Toolbars: show or hide each toolbar and outlook bar (listed by its bar name); Reset sets a
+//   toolbar's buttons from its resource (the
 //             frame gets the reset notification with the toolbar's resource id).
 //   Keyboard: the keys of a command; assign a new key, remove one, or reset all.
 //   Menu:     reset the menu bar to its resource.
@@ -59,6 +60,7 @@ class CBCGPToolbarCustomize : public QDialog {
   QWidget* MakeKeyboardPage();
   QWidget* MakeMenuPage();
   void FillCommandList(QListWidget* list, int category);
+  std::vector<QWidget*> ListedBars() const;
   void ShowKeysOf(UINT id);
 
   QPointer<CBCGPFrameWnd> frame_;

@@ -1,7 +1,9 @@
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include "platform/toolkit/captionbar.h"
+#include "platform/toolkit/customize.h"
 #include "platform/toolkit/imagelist.h"
 #include "platform/toolkit/outlookbar.h"
 #include "platform/toolkit/splitter.h"
@@ -167,6 +169,21 @@ TEST_F(BarsTest, SplitterHoldsTwoRowsAndPaneCommandsMoveBetweenThem) {
   QTest::keyClick(&frame, Qt::Key_F6);  // accelerator table 128
   EXPECT_TRUE(QTest::qWaitFor([&] { return frame.GetActiveView() == top; }));
   EXPECT_FALSE(frame.splitter.CreateStatic(&frame, 2, 2));
+}
+
+TEST_F(BarsTest, CustomizationSheetListsTheLibraryBarByItsBarName) {
+  FullFrame frame;
+  ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+  auto* sheet = new CBCGPToolbarCustomize(&frame, TRUE, 15);
+  sheet->Create();
+  auto* list = sheet->findChild<QListWidget*>("Toolbars");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), "Standard");
+  EXPECT_EQ(list->item(1)->text(), "Outlook Bar");
+  list->item(1)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(frame.libraryBar.IsVisible());
+  sheet->close();
 }
 
 TEST(ImageList, CutsABitmapAndMasksItsColour) {
