@@ -22,9 +22,10 @@ struct Registry {
   DWORD nextCookie = 1;
 };
 
+// Never destroyed: class objects may be released by static destructors of other files.
 Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 thread_local int initCount = 0;

@@ -5,14 +5,8 @@
 #pragma once
 
 #include "platform/com/bstr.h"
-#include "platform/win/unknown.h"
-
-#if __has_include("platform/gdi/gdi.h")
 #include "platform/gdi/gdi.h"
-#else
-struct HDC__;
-using HDC = HDC__*;
-#endif
+#include "platform/win/unknown.h"
 
 inline constexpr char16_t kEngineProgId[] = u"DaDudAde.KvEngine";
 inline constexpr char16_t kDisplayProgId[] = u"RiZizuZez.KvDisplay";

@@ -1,0 +1,162 @@
+#include "platform/drawing/dc_painter.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace drawing {
+namespace {
+
+// Device coordinates beyond this are off any surface we draw on; such shapes are left out
+// rather than wrapped or clipped into something else.
+constexpr double kMaxDevice = 1 << 22;
+// Text shorter than this (pixels) is unreadable; it is shown as its box.
+constexpr double kSmallestText = 4;
+// Capitals take about this share of a font's em height.
+constexpr double kCapitalShare = 0.72;
+
+LONG Round(double v) { return static_cast<LONG>(std::lround(v)); }
+
+}  // namespace
+
+DcPainter::DcPainter(HDC dc, int textMode) : dc_(dc), textMode_(textMode) {}
+
+DcPainter::~DcPainter() {
+  // The context gets back what it had selected, so ours can go.
+  if (oldPen_ != nullptr) SelectObject(dc_, oldPen_);
+  if (oldBrush_ != nullptr) SelectObject(dc_, oldBrush_);
+  if (oldFont_ != nullptr) SelectObject(dc_, oldFont_);
+  if (oldTextColour_ != CLR_INVALID) SetTextColor(dc_, oldTextColour_);
+  if (oldAlign_ != GDI_ERROR) SetTextAlign(dc_, oldAlign_);
+  for (auto& [key, pen] : pens_) DeleteObject(pen);
+  for (auto& [key, brush] : brushes_) DeleteObject(brush);
+  for (auto& [key, font] : fonts_) DeleteObject(font);
+}
+
+bool DcPainter::ToDevice(const std::vector<Point>& points, std::vector<POINT>* out) const {
+  out->clear();
+  out->reserve(points.size());
+  for (const Point& p : points) {
+    if (!(std::fabs(p.x) < kMaxDevice && std::fabs(p.y) < kMaxDevice)) return false;
+    const POINT q{Round(p.x), Round(p.y)};
+    if (!out->empty() && out->back().x == q.x && out->back().y == q.y) continue;
+    out->push_back(q);
+  }
+  return !out->empty();
+}
+
+void DcPainter::UsePen(COLORREF colour, int width) {
+  auto [it, added] = pens_.try_emplace({colour, width}, nullptr);
+  if (added) it->second = CreatePen(PS_SOLID, width, colour);
+  if (it->second != pen_) {
+    pen_ = it->second;
+    HGDIOBJ old = SelectObject(dc_, pen_);
+    if (oldPen_ == nullptr) oldPen_ = old;
+  }
+}
+
+void DcPainter::UseBrush(COLORREF colour) {
+  HBRUSH brush = nullptr;
+  if (colour == CLR_INVALID) {
+    brush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  } else {
+    auto [it, added] = brushes_.try_emplace(colour, nullptr);
+    if (added) it->second = CreateSolidBrush(colour);
+    brush = it->second;
+  }
+  if (brush != brush_) {
+    brush_ = brush;
+    HGDIOBJ old = SelectObject(dc_, brush_);
+    if (oldBrush_ == nullptr) oldBrush_ = old;
+  }
+}
+
+void DcPainter::UseFont(int height, int width, int escapement) {
+  auto [it, added] = fonts_.try_emplace({height, width, escapement}, nullptr);
+  if (added)
+    it->second = CreateFontA(-height, width, escapement, escapement, FW_NORMAL, 0, 0, 0,
+                             ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             VARIABLE_PITCH | FF_SWISS, "Arial");
+  if (it->second != font_) {
+    font_ = it->second;
+    HGDIOBJ old = SelectObject(dc_, font_);
+    if (oldFont_ == nullptr) oldFont_ = old;
+  }
+}
+
+void DcPainter::Polyline(const std::vector<Point>& points, COLORREF colour, double width) {
+  if (!ToDevice(points, &scratch_)) return;
+  if (scratch_.size() == 1) {
+    SetPixel(dc_, scratch_[0].x, scratch_[0].y, colour);
+    return;
+  }
+  UsePen(colour, width >= 1.5 ? Round(width) : 0);
+  ::Polyline(dc_, scratch_.data(), static_cast<int>(scratch_.size()));
+}
+
+void DcPainter::Polygons(const std::vector<Point>& points, const std::vector<std::uint32_t>& sizes,
+                         COLORREF colour) {
+  std::vector<POINT> all;
+  std::vector<INT> counts;
+  size_t at = 0;
+  for (std::uint32_t size : sizes) {
+    if (at + size > points.size()) break;
+    std::vector<Point> ring(points.begin() + at, points.begin() + at + size);
+    at += size;
+    std::vector<POINT> device;
+    if (!ToDevice(ring, &device)) continue;
+    all.insert(all.end(), device.begin(), device.end());
+    counts.push_back(static_cast<INT>(device.size()));
+  }
+  if (counts.empty()) return;
+  UsePen(colour, 0);
+  UseBrush(colour);
+  ::PolyPolygon(dc_, all.data(), counts.data(), static_cast<int>(counts.size()));
+}
+
+void DcPainter::Circle(Point centre, double radius, COLORREF colour, double width) {
+  if (!(std::fabs(centre.x) + radius < kMaxDevice && std::fabs(centre.y) + radius < kMaxDevice))
+    return;
+  if (radius < 0.5) {
+    SetPixel(dc_, Round(centre.x), Round(centre.y), colour);
+    return;
+  }
+  UsePen(colour, width >= 1.5 ? Round(width) : 0);
+  UseBrush(CLR_INVALID);
+  // The box's right and bottom edges are outside what Ellipse draws.
+  ::Ellipse(dc_, Round(centre.x - radius), Round(centre.y - radius), Round(centre.x + radius) + 1,
+            Round(centre.y + radius) + 1);
+}
+
+void DcPainter::Dot(Point at, COLORREF colour) {
+  if (std::fabs(at.x) < kMaxDevice && std::fabs(at.y) < kMaxDevice)
+    SetPixel(dc_, Round(at.x), Round(at.y), colour);
+}
+
+void DcPainter::Text(const TextRun& run, COLORREF colour) {
+  if (!(std::fabs(run.anchor.x) < kMaxDevice && std::fabs(run.anchor.y) < kMaxDevice)) return;
+  if (textMode_ == 1 || run.height < kSmallestText || run.height > kMaxDevice) {
+    Point corners[4];
+    TextBox(run, corners);
+    Polyline({corners[0], corners[1], corners[2], corners[3], corners[0]}, colour, 0);
+    return;
+  }
+  const int em = Round(run.height / kCapitalShare);
+  const int width = run.widthFactor == 1 ? 0 : Round(em * 0.45 * run.widthFactor);
+  int escapement = Round(run.angle * 1800 / std::numbers::pi) % 3600;
+  if (escapement < 0) escapement += 3600;
+  UseFont(em, width, escapement);
+  if (colour != textColour_) {
+    const COLORREF old = SetTextColor(dc_, textColour_ = colour);
+    if (oldTextColour_ == CLR_INVALID) oldTextColour_ = old;
+  }
+  UINT align = run.horizontal == 1 ? TA_CENTER : run.horizontal == 2 ? TA_RIGHT : TA_LEFT;
+  align |= run.vertical == 1 ? TA_BOTTOM : run.vertical == 3 ? TA_TOP : TA_BASELINE;
+  if (align != align_) {
+    const UINT old = SetTextAlign(dc_, align_ = align);
+    if (oldAlign_ == GDI_ERROR) oldAlign_ = old;
+  }
+  TextOutA(dc_, Round(run.anchor.x), Round(run.anchor.y), run.text.data(),
+           static_cast<int>(run.text.size()));
+}
+
+}  // namespace drawing

@@ -1,0 +1,52 @@
+// Draws what the walker hands over into a device context, with pens, brushes and fonts made
+// as needed and kept for the painter's lifetime; the context's own selection and text
+// settings are restored at the end. Text is drawn in the context's background mode (callers
+// draw onto contexts that are transparent or already filled).
+#pragma once
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "platform/drawing/walker.h"
+#include "platform/gdi/gdi.h"
+
+namespace drawing {
+
+class DcPainter final : public PrimitiveSink {
+ public:
+  DcPainter(HDC dc, int textMode);
+  ~DcPainter() override;
+  DcPainter(const DcPainter&) = delete;
+  DcPainter& operator=(const DcPainter&) = delete;
+
+  void Polyline(const std::vector<Point>& points, COLORREF colour, double width) override;
+  void Polygons(const std::vector<Point>& points, const std::vector<std::uint32_t>& sizes,
+                COLORREF colour) override;
+  void Circle(Point centre, double radius, COLORREF colour, double width) override;
+  void Dot(Point at, COLORREF colour) override;
+  void Text(const TextRun& run, COLORREF colour) override;
+
+ private:
+  bool ToDevice(const std::vector<Point>& points, std::vector<POINT>* out) const;
+  void UsePen(COLORREF colour, int width);
+  void UseBrush(COLORREF colour);  // CLR_INVALID: hollow
+  void UseFont(int height, int width, int escapement);
+
+  HDC dc_;
+  int textMode_;
+  HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr, oldFont_ = nullptr;
+  COLORREF oldTextColour_ = CLR_INVALID;
+  UINT oldAlign_ = GDI_ERROR;
+  std::map<std::pair<COLORREF, int>, HPEN> pens_;
+  std::map<COLORREF, HBRUSH> brushes_;
+  std::map<std::tuple<int, int, int>, HFONT> fonts_;
+  HPEN pen_ = nullptr;
+  HBRUSH brush_ = nullptr;
+  HFONT font_ = nullptr;
+  COLORREF textColour_ = CLR_INVALID;
+  UINT align_ = GDI_ERROR;
+  std::vector<POINT> scratch_;
+};
+
+}  // namespace drawing

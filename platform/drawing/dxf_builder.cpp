@@ -1,0 +1,489 @@
+#include "platform/drawing/dxf_builder.h"
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+#include "platform/drawing/geometry.h"
+#include "platform/drawing/text_codes.h"
+#include "platform/win/codepage.h"
+
+namespace drawing {
+namespace {
+
+constexpr double kDegrees = std::numbers::pi / 180;
+constexpr int kHatchArcSegments = 64;  // per whole turn
+constexpr int kMaxArrayCount = 1000;
+constexpr size_t kMaxValueBytes = 1000;
+
+// Block flags that keep a block off the list: anonymous, external reference, overlay,
+// dependent on an external reference.
+constexpr int kUnlistedBlockFlags = 1 | 4 | 8 | 16;
+
+std::string Key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+bool Listed(const Block& block) {
+  return !block.name.empty() && block.name[0] != '*' && block.name.find('|') == std::string::npos &&
+         (block.flags & kUnlistedBlockFlags) == 0;
+}
+
+// The arc or elliptic arc of a hatch edge, appended to a ring.
+void AppendEdgeArc(const DL_HatchEdgeData& edge, std::vector<Point>* ring) {
+  Point major{edge.radius, 0}, minor{0, edge.radius};
+  if (edge.type == 3) {
+    major = {edge.mx, edge.my};
+    minor = {-edge.my * edge.ratio, edge.mx * edge.ratio};
+  }
+  double start = edge.angle1, end = edge.angle2;
+  if (!edge.ccw) start = -start, end = -end, std::swap(start, end);
+  end = ArcEnd(start, end);
+  std::vector<Point> points;
+  const int segments =
+      std::max(2, static_cast<int>(kHatchArcSegments * (end - start) / (2 * std::numbers::pi)));
+  AppendEllipseArc({edge.cx, edge.cy}, major, minor, start, end, segments, &points);
+  if (!edge.ccw) std::reverse(points.begin(), points.end());
+  ring->insert(ring->end(), points.begin(), points.end());
+}
+
+}  // namespace
+
+class DxfBuilder::Adapter final : public DL_CreationAdapter {
+ public:
+  explicit Adapter(Drawing* drawing) : drawing_(drawing) {
+    drawing_->layers.push_back({"0", Colour{7}, false, false});
+    layerIndex_["0"] = 0;
+  }
+
+  void Feed(int code, std::string_view value) {
+    text_ += std::to_string(code);
+    text_ += '\n';
+    text_ += value.substr(0, kMaxValueBytes);  // dxflib stops at a longer line
+    text_ += '\n';
+  }
+
+  void Finish() {
+    std::istringstream stream(std::move(text_));
+    text_.clear();
+    dxf_.in(stream, this);
+    EndComplexEntity();
+    ResolveInserts(&drawing_->modelSpace);
+    for (Block& block : drawing_->blocks) ResolveInserts(&block);
+    for (size_t i = 0; i < drawing_->blocks.size(); ++i)
+      if (Listed(drawing_->blocks[i]) && firstOfName_[Key(drawing_->blocks[i].name)] == i)
+        drawing_->reported.push_back(static_cast<int>(i));
+  }
+
+  // ---- Header and tables ----
+
+  void setVariableInt(const std::string& key, int value, int) override {
+    if (key == "$INSUNITS") drawing_->insUnits = value;
+  }
+  void setVariableString(const std::string& key, const std::string& value, int) override {
+    if (key == "$ACADVER") drawing_->utf8 = value >= "AC1021";
+  }
+
+  void addLayer(const DL_LayerData& data) override {
+    Layer layer;
+    layer.name = data.name;
+    const int aci = attributes.getColor();
+    layer.colour.aci = std::clamp(std::abs(aci), 1, 255);
+    if (attributes.getColor24() >= 0) {
+      layer.colour.isTrueColour = true;
+      layer.colour.rgb = TrueColour(attributes.getColor24());
+    }
+    layer.frozen = (data.flags & 1) != 0;
+    layer.off = data.off || aci < 0;
+    auto [it, added] = layerIndex_.emplace(Key(data.name), drawing_->layers.size());
+    if (added)
+      drawing_->layers.push_back(layer);
+    else
+      drawing_->layers[it->second] = layer;
+  }
+
+  // ---- Blocks ----
+
+  void addBlock(const DL_BlockData& data) override {
+    EndComplexEntity();
+    const std::string key = Key(data.name);
+    if (key == "*MODEL_SPACE") {
+      container_ = &drawing_->modelSpace;
+      return;
+    }
+    Block block;
+    block.name = data.name;
+    block.flags = data.flags;
+    block.base = {data.bpx, data.bpy};
+    firstOfName_.emplace(key, drawing_->blocks.size());
+    drawing_->blocks.push_back(std::move(block));
+    container_ = &drawing_->blocks.back();
+  }
+  void endBlock() override {
+    EndComplexEntity();
+    container_ = &drawing_->modelSpace;
+  }
+
+  // ---- Simple entities ----
+
+  void addPoint(const DL_PointData& d) override { Add(EntityKind::kPoint).points = {{d.x, d.y}}; }
+  void addLine(const DL_LineData& d) override {
+    Add(EntityKind::kPath).points = {{d.x1, d.y1}, {d.x2, d.y2}};
+  }
+  void addArc(const DL_ArcData& d) override {
+    if (!(d.radius > 0)) return;
+    Entity& e = Add(EntityKind::kArc);
+    e.points = {{d.cx, d.cy}};
+    e.radius = d.radius;
+    e.start = d.angle1 * kDegrees;
+    e.end = ArcEnd(e.start, d.angle2 * kDegrees);
+  }
+  void addCircle(const DL_CircleData& d) override {
+    if (!(d.radius > 0)) return;
+    Entity& e = Add(EntityKind::kArc);
+    e.points = {{d.cx, d.cy}};
+    e.radius = d.radius;
+  }
+  void addEllipse(const DL_EllipseData& d) override {
+    if (!(d.ratio > 0 && d.ratio <= 1) || (d.mx == 0 && d.my == 0)) return;
+    Entity& e = Add(EntityKind::kEllipse);
+    e.points = {{d.cx, d.cy}};
+    e.majorAxis = {d.mx, d.my};
+    e.ratio = d.ratio;
+    const bool whole = std::fabs(d.angle2 - d.angle1) >= 2 * std::numbers::pi - 1e-9;
+    e.start = whole ? 0 : d.angle1;
+    e.end = whole ? 0 : ArcEnd(d.angle1, d.angle2);
+  }
+  void addSolid(const DL_SolidData& d) override { AddQuad(d, true); }
+  void addTrace(const DL_TraceData& d) override { AddQuad(d, true); }
+  void add3dFace(const DL_3dFaceData& d) override { AddQuad(d, false); }
+
+  // ---- Polylines, splines, leaders, hatches: a head, then their parts ----
+
+  void addPolyline(const DL_PolylineData& d) override {
+    const bool mesh = (d.flags & (16 | 64)) != 0;
+    Entity& e = Add(EntityKind::kPath);
+    e.closed = (d.flags & 1) != 0;
+    complex_ = mesh ? Complex::kIgnored : Complex::kPolyline;
+  }
+  void addVertex(const DL_VertexData& d) override {
+    if (complex_ != Complex::kPolyline) return;
+    Entity& e = Current();
+    e.points.push_back({d.x, d.y});
+    if (d.bulge != 0 || !e.bulges.empty()) {  // bulges are kept only once one is not 0
+      e.bulges.resize(e.points.size() - 1, 0);
+      e.bulges.push_back(d.bulge);
+    }
+  }
+
+  void addSpline(const DL_SplineData& d) override {
+    Add(EntityKind::kPath);
+    complex_ = Complex::kSpline;
+    spline_ = {};
+    spline_.degree = static_cast<int>(std::min(d.degree, 10u));
+    spline_.closed = (d.flags & 1) != 0;
+  }
+  void addControlPoint(const DL_ControlPointData& d) override {
+    if (complex_ != Complex::kSpline) return;
+    spline_.controls.push_back({d.x, d.y});
+    spline_.weights.push_back(d.w);
+  }
+  void addFitPoint(const DL_FitPointData& d) override {
+    if (complex_ == Complex::kSpline) spline_.fits.push_back({d.x, d.y});
+  }
+  void addKnot(const DL_KnotData& d) override {
+    if (complex_ == Complex::kSpline) spline_.knots.push_back(d.k);
+  }
+
+  void addLeader(const DL_LeaderData&) override {
+    Add(EntityKind::kPath);
+    complex_ = Complex::kLeader;
+  }
+  void addLeaderVertex(const DL_LeaderVertexData& d) override {
+    if (complex_ == Complex::kLeader) Current().points.push_back({d.x, d.y});
+  }
+
+  void addHatch(const DL_HatchData& d) override {
+    Entity& e = Add(EntityKind::kFill);
+    e.filled = d.solid;
+    complex_ = Complex::kHatch;
+  }
+  void addHatchLoop(const DL_HatchLoopData&) override {
+    if (complex_ == Complex::kHatch) Current().ringSizes.push_back(0);
+  }
+  void addHatchEdge(const DL_HatchEdgeData& edge) override {
+    if (complex_ != Complex::kHatch) return;
+    Entity& e = Current();
+    if (e.ringSizes.empty()) e.ringSizes.push_back(0);
+    const size_t before = e.points.size();
+    switch (edge.type) {
+      case 0:
+        AppendPolylineEdge(edge, &e.points);
+        break;
+      case 1:
+        e.points.push_back({edge.x1, edge.y1});
+        e.points.push_back({edge.x2, edge.y2});
+        break;
+      case 2:
+        if (edge.radius > 0) AppendEdgeArc(edge, &e.points);
+        break;
+      case 3:
+        if (edge.ratio > 0 && (edge.mx != 0 || edge.my != 0)) AppendEdgeArc(edge, &e.points);
+        break;
+      case 4:
+        AppendSplineEdge(edge, &e.points);
+        break;
+      default:
+        break;
+    }
+    e.ringSizes.back() += static_cast<std::uint32_t>(e.points.size() - before);
+  }
+
+  void endEntity() override { EndComplexEntity(); }
+  void endSequence() override {
+    EndComplexEntity();
+    attributeOwner_ = false;
+  }
+
+  // ---- Texts and inserts ----
+
+  void addText(const DL_TextData& d) override { AddText(d, false, false); }
+  void addAttribute(const DL_AttributeData& d) override {
+    // Attributes right after an insert are its values; any other is a block's definition
+    // (the reader hands definitions over in this form, after a sequence end).
+    const bool definition = !attributeOwner_;
+    AddText(d, definition, !definition);
+    attributeOwner_ = !definition;
+  }
+  void addMTextChunk(const std::string& text) override { mtextChunks_ += text; }
+  void addMText(const DL_MTextData& d) override {
+    Entity& e = Add(EntityKind::kText);
+    e.points = {{d.ipx, d.ipy}};
+    Text& t = e.text;
+    for (std::string& line : PlainMText(mtextChunks_ + d.text)) t.lines.push_back(ToAnsi(line));
+    mtextChunks_.clear();
+    t.height = d.height > 0 ? d.height : 1;
+    t.rotation = std::isfinite(d.angle) ? d.angle : 0;
+    const int attach = std::clamp(d.attachmentPoint, 1, 9) - 1;
+    t.horizontal = attach % 3;
+    t.vertical = 3 - attach / 3;  // top, middle, bottom rows
+    t.lineSpacing = d.lineSpacingFactor > 0 && d.lineSpacingFactor < 10 ? d.lineSpacingFactor : 1;
+    t.multiline = true;
+  }
+
+  void addInsert(const DL_InsertData& d) override {
+    Entity& e = Add(EntityKind::kInsert);
+    e.points = {{d.ipx, d.ipy}};
+    Insert& in = e.insert;
+    in.blockName = d.name;
+    in.scaleX = d.sx != 0 ? d.sx : 1;
+    in.scaleY = d.sy != 0 ? d.sy : 1;
+    in.rotation = d.angle * kDegrees;
+    in.columns = std::clamp(d.cols, 1, kMaxArrayCount);
+    in.rows = std::clamp(d.rows, 1, kMaxArrayCount);
+    in.columnSpacing = d.colSp;
+    in.rowSpacing = d.rowSp;
+    attributeOwner_ = true;
+  }
+
+ private:
+  enum class Complex { kNone, kPolyline, kSpline, kLeader, kHatch, kIgnored };
+
+  struct SplineParts {
+    int degree = 3;
+    bool closed = false;
+    std::vector<Point> controls, fits;
+    std::vector<double> weights, knots;
+  };
+
+  static COLORREF TrueColour(int value) {
+    return RGB(static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 8),
+               static_cast<BYTE>(value));
+  }
+
+  int LayerOf(const std::string& name) {
+    auto [it, added] = layerIndex_.emplace(Key(name), drawing_->layers.size());
+    if (added) drawing_->layers.push_back({name, Colour{7}, false, false});
+    return static_cast<int>(it->second);
+  }
+
+  Entity& Add(EntityKind kind) {
+    EndComplexEntity();
+    attributeOwner_ = false;
+    Entity e;
+    e.kind = kind;
+    e.layer = LayerOf(attributes.getLayer());
+    const int aci = attributes.getColor();
+    e.colour.aci = aci >= 0 && aci <= 256 ? aci : 256;
+    if (attributes.getColor24() >= 0) {
+      e.colour.isTrueColour = true;
+      e.colour.rgb = TrueColour(attributes.getColor24());
+    }
+    e.lineWeight = attributes.getWidth();
+    e.paperSpace = attributes.isInPaperSpace();
+    container_->entities.push_back(std::move(e));
+    return container_->entities.back();
+  }
+
+  Entity& Current() { return container_->entities.back(); }
+
+  void EndComplexEntity() {
+    if (complex_ == Complex::kSpline) {
+      Entity& e = Current();
+      e.points = spline_.controls.empty()
+                     ? spline_.fits
+                     : SplinePoints(spline_.degree, spline_.knots, spline_.controls,
+                                    spline_.weights, spline_.closed);
+      spline_ = {};
+    }
+    if (complex_ == Complex::kHatch) {
+      Entity& e = Current();
+      std::erase(e.ringSizes, 0u);
+    }
+    if (complex_ == Complex::kIgnored) container_->entities.pop_back();
+    complex_ = Complex::kNone;
+  }
+
+  void AddQuad(const DL_TraceData& d, bool filled) {
+    Entity& e = Add(EntityKind::kFill);
+    e.filled = filled;
+    // SOLID and TRACE give their corners in the order 1, 2, 4, 3 around.
+    if (filled)
+      e.points = {{d.x[0], d.y[0]}, {d.x[1], d.y[1]}, {d.x[3], d.y[3]}, {d.x[2], d.y[2]}};
+    else
+      e.points = {{d.x[0], d.y[0]}, {d.x[1], d.y[1]}, {d.x[2], d.y[2]}, {d.x[3], d.y[3]}};
+    e.ringSizes = {4};
+  }
+
+  void AddText(const DL_TextData& d, bool definition, bool attribute) {
+    Entity& e = Add(EntityKind::kText);
+    Text& t = e.text;
+    t.lines = {ToAnsi(PlainText(d.text))};
+    t.height = d.height > 0 ? d.height : 1;
+    t.rotation = std::isfinite(d.angle) ? d.angle : 0;
+    t.widthFactor = d.xScaleFactor > 0 && d.xScaleFactor < 100 ? d.xScaleFactor : 1;
+    t.isDefinition = definition;
+    t.isAttribute = attribute;
+    int h = d.hJustification, v = d.vJustification;
+    if (h == 3 || h == 5) h = 0, v = 0;  // aligned and fit: from the first point
+    if (h == 4) h = 1, v = 2;            // middle
+    t.horizontal = std::clamp(h, 0, 2);
+    t.vertical = std::clamp(v, 0, 3);
+    const bool aligned = t.horizontal != 0 || t.vertical != 0;
+    e.points = {aligned ? Point{d.apx, d.apy} : Point{d.ipx, d.ipy}};
+  }
+
+  static void AppendPolylineEdge(const DL_HatchEdgeData& edge, std::vector<Point>* ring) {
+    std::vector<Point> points;
+    std::vector<double> bulges;
+    for (const std::vector<double>& v : edge.vertices) {
+      if (v.size() < 2) continue;
+      points.push_back({v[0], v[1]});
+      bulges.push_back(v.size() > 2 ? v[2] : 0);
+    }
+    const std::vector<Point> path = BulgedPath(points, bulges, true, 1);
+    ring->insert(ring->end(), path.begin(), path.end());
+  }
+
+  static void AppendSplineEdge(const DL_HatchEdgeData& edge, std::vector<Point>* ring) {
+    std::vector<Point> controls;
+    for (const std::vector<double>& c : edge.controlPoints)
+      if (c.size() >= 2) controls.push_back({c[0], c[1]});
+    const std::vector<Point> path = SplinePoints(static_cast<int>(std::min(edge.degree, 10u)),
+                                                 edge.knots, controls, edge.weights, false);
+    ring->insert(ring->end(), path.begin(), path.end());
+  }
+
+  std::string ToAnsi(const std::string& utf8OrAnsi) const {
+    // Texts of older files are in the ANSI code page already; escapes came out as UTF-8.
+    if (drawing_->utf8) return Utf8ToAnsi(utf8OrAnsi);
+    bool ascii = std::all_of(utf8OrAnsi.begin(), utf8OrAnsi.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? utf8OrAnsi : Utf8ToAnsiKeepingBytes(utf8OrAnsi);
+  }
+
+  // Mixed text: valid UTF-8 runs (from escapes) converted, other bytes kept as they are.
+  static std::string Utf8ToAnsiKeepingBytes(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      bool sequence = length > 1 && i + length <= text.size();
+      for (size_t k = 1; sequence && k < length; ++k)
+        sequence = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      if (sequence) {
+        out += Utf8ToAnsi(std::string_view(text).substr(i, length));
+        i += length;
+      } else {
+        out.push_back(text[i++]);
+      }
+    }
+    return out;
+  }
+
+  void ResolveInserts(Block* block) {
+    for (Entity& e : block->entities) {
+      if (e.kind != EntityKind::kInsert) continue;
+      auto it = firstOfName_.find(Key(e.insert.blockName));
+      e.insert.block = it == firstOfName_.end() ? -1 : static_cast<int>(it->second);
+      e.insert.blockName.clear();
+      e.insert.blockName.shrink_to_fit();
+    }
+  }
+
+  Drawing* drawing_;
+  DL_Dxf dxf_;
+  std::string text_;  // the checked pairs, read by dxflib in one go
+  Block* container_ = &drawing_->modelSpace;
+  std::map<std::string, size_t> layerIndex_;
+  std::map<std::string, size_t> firstOfName_;
+  Complex complex_ = Complex::kNone;
+  SplineParts spline_;
+  std::string mtextChunks_;
+  bool attributeOwner_ = false;
+};
+
+DxfBuilder::DxfBuilder(Drawing* drawing) : adapter_(std::make_unique<Adapter>(drawing)) {}
+DxfBuilder::~DxfBuilder() = default;
+void DxfBuilder::Feed(int code, std::string_view value) { adapter_->Feed(code, value); }
+void DxfBuilder::Finish() { adapter_->Finish(); }
+
+double UnitToMillimetres(int insUnits) {
+  static constexpr double kFactors[] = {1,
+                                        25.4,
+                                        304.8,
+                                        1609344,
+                                        1,
+                                        10,
+                                        1000,
+                                        1e6,
+                                        2.54e-5,
+                                        0.0254,
+                                        914.4,
+                                        1e-7,
+                                        1e-6,
+                                        1e-3,
+                                        100,
+                                        1e4,
+                                        1e5,
+                                        1e12,
+                                        1.495978707e14,
+                                        9.4607304725808e18,
+                                        3.0856775814913673e19,
+                                        1200.0 / 3937 * 1000,
+                                        1000.0 / 39.37,
+                                        3600.0 / 3937 * 1000,
+                                        6336000.0 / 3937 * 1000};
+  if (insUnits < 0 || insUnits >= static_cast<int>(std::size(kFactors))) return 1;
+  return kFactors[insUnits];
+}
+
+}  // namespace drawing

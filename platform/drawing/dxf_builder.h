@@ -1,0 +1,29 @@
+// Builds a Drawing from DXF group pairs through dxflib. dxflib's callbacks stay inside this
+// builder; what feeds it has checked every pair first. Pairs are collected, then read by
+// dxflib in one go when Finish is called.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/drawing/drawing_model.h"
+
+namespace drawing {
+
+class DxfBuilder {
+ public:
+  explicit DxfBuilder(Drawing* drawing);
+  ~DxfBuilder();
+  DxfBuilder(const DxfBuilder&) = delete;
+  DxfBuilder& operator=(const DxfBuilder&) = delete;
+
+  void Feed(int code, std::string_view value);
+  // Ends the last entity, ties inserts to their blocks and lists the blocks to report.
+  void Finish();
+
+ private:
+  class Adapter;
+  std::unique_ptr<Adapter> adapter_;
+};
+
+}  // namespace drawing

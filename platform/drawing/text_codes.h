@@ -1,0 +1,18 @@
+// Texts of a drawing as plain lines: control codes of TEXT and formatting of MTEXT removed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drawing {
+
+// "%%c", "%%d", "%%p" become their symbols, "%%u", "%%o" and "%%k" (toggles) go, "%%%" is
+// "%", "%%nnn" is the character nnn; "\U+XXXX" becomes the character. The result is UTF-8.
+std::string PlainText(std::string_view text);
+
+// MTEXT: "\P" (and "\N") break lines; font, height, colour and other switches ("\f...;",
+// "\H...;", "\L"...) and grouping braces go; "\S a^b;" stacks become "a/b"; "\~" is a space.
+std::vector<std::string> PlainMText(std::string_view text);
+
+}  // namespace drawing

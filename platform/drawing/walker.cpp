@@ -1,0 +1,356 @@
+#include "platform/drawing/walker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/drawing/aci.h"
+
+namespace drawing {
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr int kPreciseSegments = 256;       // per turn
+constexpr double kLineSpacing = 5.0 / 3.0;  // MTEXT line pitch in text heights
+
+class Walker {
+ public:
+  Walker(const Drawing& drawing, const ViewOptions& options, bool precise, PrimitiveSink* sink,
+         const WalkLimits& limits)
+      : drawing_(drawing),
+        options_(options),
+        precise_(precise),
+        sink_(sink),
+        limits_(limits),
+        onStack_(drawing.blocks.size(), false) {}
+
+  struct Context {
+    Matrix m;
+    int depth = 0;
+    int layer = 0;         // the insert's layer, for entities on layer "0"
+    COLORREF byBlock = 0;  // the insert's colour, for BYBLOCK entities
+    bool topLevelIsModel = false;
+  };
+
+  void Walk(const Block& block, const Context& cx) {
+    for (const Entity& e : block.entities) {
+      if (spent_ >= limits_.maxPrimitives) return;
+      if (e.paperSpace && cx.topLevelIsModel && cx.depth == 0 && !options_.paperSpace) continue;
+      const int layer = (e.layer == 0 && cx.depth > 0) ? cx.layer : e.layer;
+      if (Hidden(layer, e.kind == EntityKind::kInsert)) continue;
+      const COLORREF colour = Resolve(e.colour, layer, cx);
+      switch (e.kind) {
+        case EntityKind::kPath:
+          Path(e, cx, colour);
+          break;
+        case EntityKind::kArc:
+          Arc(e, cx, colour);
+          break;
+        case EntityKind::kEllipse:
+          EllipseArc(e, cx, colour);
+          break;
+        case EntityKind::kPoint:
+          Emit();
+          sink_->Dot(cx.m.Apply(e.points[0]), Shown(colour));
+          break;
+        case EntityKind::kFill:
+          Fill(e, cx, colour);
+          break;
+        case EntityKind::kText:
+          Text(e, cx, colour);
+          break;
+        case EntityKind::kInsert:
+          Insert(e, cx, layer, colour);
+          break;
+      }
+    }
+  }
+
+ private:
+  bool Hidden(int layer, bool isInsert) const {
+    if (!options_.honourLayers) return false;
+    const Layer& l = drawing_.layers[static_cast<size_t>(layer)];
+    // An insert on an off layer still shows what its block puts on other layers.
+    return l.frozen || (l.off && !isInsert);
+  }
+
+  COLORREF Resolve(const Colour& c, int layer, const Context& cx) const {
+    if (c.isTrueColour) return c.rgb;
+    if (c.aci == 0) return cx.depth > 0 ? cx.byBlock : AciToRgb(7);
+    if (c.aci == 256) {
+      const Layer& l = drawing_.layers[static_cast<size_t>(layer)];
+      return l.colour.isTrueColour ? l.colour.rgb : AciToRgb(l.colour.aci);
+    }
+    return AciToRgb(c.aci);
+  }
+
+  COLORREF Shown(COLORREF colour) const {
+    if (options_.monochrome || colour == options_.background)
+      return ContrastingColour(options_.background);
+    return colour;
+  }
+
+  double Width(const Entity& e, const Context& cx) const {
+    if (!options_.lineWeights || e.lineWeight <= 0) return 0;
+    // Weights are hundredths of a millimetre; the drawing unit's size comes from $INSUNITS.
+    return e.lineWeight / 100.0 / UnitToMillimetres(drawing_.insUnits) * cx.m.MaxScale();
+  }
+
+  void Emit() { ++spent_; }
+
+  int Segments(double sweep, double deviceRadius) const {
+    if (precise_)
+      return std::max(2, static_cast<int>(kPreciseSegments * std::fabs(sweep) / kTwoPi));
+    return ArcSegments(sweep, deviceRadius);
+  }
+
+  void Path(const Entity& e, const Context& cx, COLORREF colour) {
+    if (e.points.empty()) return;
+    std::vector<Point> points = e.bulges.empty() ? e.points
+                                                 : BulgedPath(e.points, e.bulges, e.closed,
+                                                              precise_ ? 1e6 : cx.m.MaxScale());
+    if (e.closed && e.bulges.empty() && points.size() > 2) points.push_back(points.front());
+    for (Point& p : points) p = cx.m.Apply(p);
+    Emit();
+    sink_->Polyline(points, Shown(colour), Width(e, cx));
+  }
+
+  void Arc(const Entity& e, const Context& cx, COLORREF colour) {
+    const bool whole = e.start == e.end;
+    if (whole && cx.m.IsSimilarity()) {
+      Emit();
+      sink_->Circle(cx.m.Apply(e.points[0]), e.radius * cx.m.MaxScale(), Shown(colour),
+                    Width(e, cx));
+      return;
+    }
+    const double start = whole ? 0 : e.start, end = whole ? kTwoPi : e.end;
+    Curve(e, cx, colour, {e.radius, 0}, {0, e.radius}, start, end);
+  }
+
+  void EllipseArc(const Entity& e, const Context& cx, COLORREF colour) {
+    const Point major = e.majorAxis;
+    const Point minor{-major.y * e.ratio, major.x * e.ratio};
+    const bool whole = e.start == e.end;
+    Curve(e, cx, colour, major, minor, whole ? 0 : e.start, whole ? kTwoPi : e.end);
+  }
+
+  void Curve(const Entity& e, const Context& cx, COLORREF colour, Point major, Point minor,
+             double start, double end) {
+    const Point centre = cx.m.Apply(e.points[0]);
+    const Point dMajor = Linear(cx.m, major), dMinor = Linear(cx.m, minor);
+    const double radius = std::max(std::hypot(dMajor.x, dMajor.y), std::hypot(dMinor.x, dMinor.y));
+    const int segments = Segments(end - start, radius);
+    std::vector<double> ts;
+    for (int i = 0; i <= segments; ++i) ts.push_back(start + (end - start) * i / segments);
+    if (precise_) {
+      // The curve's leftmost, rightmost, lowest and highest points, so extents are exact.
+      for (double base : {std::atan2(dMinor.x, dMajor.x), std::atan2(dMinor.y, dMajor.y)}) {
+        for (int k = -4; k <= 4; ++k) {
+          const double t = base + k * std::numbers::pi;
+          if (t > start && t < end) ts.push_back(t);
+        }
+      }
+      std::sort(ts.begin(), ts.end());
+    }
+    std::vector<Point> points;
+    points.reserve(ts.size());
+    for (double t : ts) {
+      const double cs = std::cos(t), sn = std::sin(t);
+      points.push_back(
+          {centre.x + cs * dMajor.x + sn * dMinor.x, centre.y + cs * dMajor.y + sn * dMinor.y});
+    }
+    Emit();
+    sink_->Polyline(points, Shown(colour), Width(e, cx));
+  }
+
+  void Fill(const Entity& e, const Context& cx, COLORREF colour) {
+    if (e.points.empty()) return;
+    std::vector<Point> points = e.points;
+    for (Point& p : points) p = cx.m.Apply(p);
+    Emit();
+    if (e.filled && options_.fills) {
+      sink_->Polygons(points, e.ringSizes, Shown(colour));
+      return;
+    }
+    size_t at = 0;
+    for (std::uint32_t size : e.ringSizes) {
+      if (at + size > points.size()) break;
+      std::vector<Point> ring(points.begin() + at, points.begin() + at + size);
+      at += size;
+      if (ring.size() > 1) ring.push_back(ring.front());
+      sink_->Polyline(ring, Shown(colour), Width(e, cx));
+    }
+  }
+
+  void Text(const Entity& e, const Context& cx, COLORREF colour) {
+    const drawing::Text& t = e.text;
+    if (options_.text == 0) return;
+    if (t.isDefinition && cx.depth > 0) return;
+    if (t.isAttribute && !options_.attributes) return;
+    const Point dir{std::cos(t.rotation), std::sin(t.rotation)};
+    const Point up{-dir.y, dir.x};
+    const Point deviceDir = Linear(cx.m, dir), deviceUp = Linear(cx.m, up);
+    const double scaleUp = std::hypot(deviceUp.x, deviceUp.y);
+    TextRun run;
+    run.height = t.height * scaleUp;
+    run.widthFactor =
+        t.widthFactor * std::hypot(deviceDir.x, deviceDir.y) / std::max(scaleUp, 1e-300);
+    run.angle = std::atan2(-deviceDir.y, deviceDir.x);  // device y points down
+    run.dir = Unit(deviceDir);
+    run.up = Unit(deviceUp);
+    run.horizontal = t.horizontal;
+    const size_t n = t.lines.size();
+    const double pitch = kLineSpacing * t.height * t.lineSpacing;
+    for (size_t i = 0; i < n; ++i) {
+      // Offset of this line's reference from the position, along `up`.
+      double along = 0;
+      run.vertical = t.vertical == 1 ? 1 : t.vertical == 3 ? 3 : 0;
+      if (t.multiline) {
+        run.vertical = 0;  // every line placed by its baseline
+        const double block = t.height + pitch * static_cast<double>(n - 1);
+        const double top = t.vertical == 3 ? 0 : t.vertical == 2 ? block / 2 : block;
+        along = top - t.height - pitch * static_cast<double>(i);
+      } else if (t.vertical == 2) {
+        along = -t.height / 2;
+      }
+      const Point at{e.points[0].x + up.x * along, e.points[0].y + up.y * along};
+      run.anchor = cx.m.Apply(at);
+      run.text = t.lines[i];
+      if (run.text.empty()) continue;
+      Emit();
+      sink_->Text(run, Shown(colour));
+    }
+  }
+
+  void Insert(const Entity& e, const Context& cx, int layer, COLORREF colour) {
+    const drawing::Insert& in = e.insert;
+    if (in.block < 0 || static_cast<size_t>(in.block) >= drawing_.blocks.size()) return;
+    if (cx.depth >= limits_.maxDepth || onStack_[static_cast<size_t>(in.block)]) return;
+    const Block& block = drawing_.blocks[static_cast<size_t>(in.block)];
+    onStack_[static_cast<size_t>(in.block)] = true;
+    Context inner;
+    inner.depth = cx.depth + 1;
+    inner.layer = layer;
+    inner.byBlock = colour;
+    const Matrix place = cx.m.Then(Matrix::Translate(e.points[0].x, e.points[0].y))
+                             .Then(Matrix::Rotate(in.rotation));
+    const Matrix shape =
+        Matrix::Scale(in.scaleX, in.scaleY).Then(Matrix::Translate(-block.base.x, -block.base.y));
+    for (int r = 0; r < in.rows && spent_ < limits_.maxPrimitives; ++r) {
+      for (int c = 0; c < in.columns && spent_ < limits_.maxPrimitives; ++c) {
+        inner.m =
+            place.Then(Matrix::Translate(c * in.columnSpacing, r * in.rowSpacing)).Then(shape);
+        Walk(block, inner);
+      }
+    }
+    onStack_[static_cast<size_t>(in.block)] = false;
+  }
+
+  static Point Unit(Point v) {
+    const double length = std::hypot(v.x, v.y);
+    return length > 0 ? Point{v.x / length, v.y / length} : Point{1, 0};
+  }
+
+  static Point Linear(const Matrix& m, Point v) {
+    return {m.a * v.x + m.c * v.y, m.b * v.x + m.d * v.y};
+  }
+
+  const Drawing& drawing_;
+  const ViewOptions& options_;
+  bool precise_;
+  PrimitiveSink* sink_;
+  WalkLimits limits_;
+  std::vector<bool> onStack_;
+  long long spent_ = 0;
+};
+
+class ExtentsSink final : public PrimitiveSink {
+ public:
+  Extents result;
+
+  void Polyline(const std::vector<Point>& points, COLORREF, double) override {
+    for (const Point& p : points) Add(p);
+  }
+  void Polygons(const std::vector<Point>& points, const std::vector<std::uint32_t>&,
+                COLORREF) override {
+    for (const Point& p : points) Add(p);
+  }
+  void Circle(Point centre, double radius, COLORREF, double) override {
+    Add({centre.x - radius, centre.y - radius});
+    Add({centre.x + radius, centre.y + radius});
+  }
+  void Dot(Point at, COLORREF) override { Add(at); }
+  void Text(const TextRun& run, COLORREF) override {
+    Point corners[4];
+    TextBox(run, corners);
+    for (const Point& p : corners) Add(p);
+  }
+
+ private:
+  void Add(Point p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (result.empty) {
+      result = {p.x, p.y, p.x, p.y, false};
+      return;
+    }
+    result.minX = std::min(result.minX, p.x);
+    result.minY = std::min(result.minY, p.y);
+    result.maxX = std::max(result.maxX, p.x);
+    result.maxY = std::max(result.maxY, p.y);
+  }
+};
+
+}  // namespace
+
+COLORREF ContrastingColour(COLORREF background) {
+  const double luminance =
+      0.299 * GetRValue(background) + 0.587 * GetGValue(background) + 0.114 * GetBValue(background);
+  return luminance >= 128 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
+void TextBox(const TextRun& run, Point corners[4]) {
+  const double width = 0.6 * run.height * run.widthFactor * static_cast<double>(run.text.size());
+  double left = 0;
+  if (run.horizontal == 1) left = -width / 2;
+  if (run.horizontal == 2) left = -width;
+  double bottom = -0.2 * run.height;
+  if (run.vertical == 1) bottom = 0;
+  if (run.vertical == 3) bottom = -1.2 * run.height;
+  const double top = bottom + 1.2 * run.height;
+  const Point box[4] = {{left, bottom}, {left + width, bottom}, {left + width, top}, {left, top}};
+  for (int i = 0; i < 4; ++i)
+    corners[i] = {run.anchor.x + box[i].x * run.dir.x + box[i].y * run.up.x,
+                  run.anchor.y + box[i].x * run.dir.y + box[i].y * run.up.y};
+}
+
+void WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toDevice,
+               const ViewOptions& options, bool precise, PrimitiveSink* sink,
+               const WalkLimits& limits) {
+  Walker walker(drawing, options, precise, sink, limits);
+  Walker::Context cx;
+  cx.m = toDevice;
+  cx.topLevelIsModel = &block == &drawing.modelSpace;
+  walker.Walk(block, cx);
+}
+
+Extents BlockExtents(const Drawing& drawing, const Block& block) {
+  ExtentsSink sink;
+  WalkBlock(drawing, block, Matrix(), ViewOptions(), true, &sink);
+  return sink.result;
+}
+
+}  // namespace drawing
+
+namespace drawing {
+
+Matrix ViewMatrix(const Extents& extents, double degrees, double x, double y, double width,
+                  double height, double panX, double panY, double scaleX, double scaleY) {
+  const double cx = (extents.minX + extents.maxX) / 2 + panX;
+  const double cy = (extents.minY + extents.maxY) / 2 + panY;
+  return Matrix::Translate(x + width / 2, y + height / 2)
+      .Then(Matrix::Scale(scaleX, -scaleY))
+      .Then(Matrix::Rotate(degrees * std::numbers::pi / 180))
+      .Then(Matrix::Translate(-cx, -cy));
+}
+
+}  // namespace drawing

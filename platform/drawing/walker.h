@@ -1,0 +1,90 @@
+// Walks a block's entities (through inserts, arrays and nested blocks) and hands what is to be
+// drawn, in device coordinates and resolved colours, to a sink: the DC painter or the extents.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/drawing/drawing_model.h"
+#include "platform/drawing/geometry.h"
+
+namespace drawing {
+
+// The display's view options, with the meanings we give them:
+//   A text: 0 not drawn, 1 as its outline box, 2 in a font (small text is always a box);
+//   B fills: 1 SOLID, TRACE and solid hatches filled, 0 their outlines only;
+//   C layers: 1 frozen and off layers hidden, 0 every layer drawn;
+//   D monochrome: 1 everything in the contrasting colour, 0 in colour;
+//   E background colour (RGB); what would be drawn in it (ACI 7 on white, say) takes the
+//     contrasting colour instead: black on light backgrounds, white on dark ones;
+//   F line weights: 1 lines as wide as their weight, 0 every line one pixel wide;
+//   G paper space: 1 entities of the paper space drawn with the model space, 0 left out;
+//   H attributes: 1 the attribute values of inserts drawn, 0 left out.
+struct ViewOptions {
+  int text = 2;
+  bool fills = true;
+  bool honourLayers = true;
+  bool monochrome = false;
+  COLORREF background = RGB(255, 255, 255);
+  bool lineWeights = false;
+  bool paperSpace = false;
+  bool attributes = true;
+};
+
+COLORREF ContrastingColour(COLORREF background);
+
+struct TextRun {
+  Point anchor;       // device
+  std::string text;   // ANSI
+  double height = 0;  // device units, of capitals
+  double widthFactor = 1;
+  double angle = 0;  // radians, counter-clockwise as seen
+  Point dir{1, 0};   // device unit vectors along the baseline and up the letters
+  Point up{0, 1};
+  int horizontal = 0;  // 0 left, 1 centre, 2 right
+  int vertical = 0;    // 0 baseline, 1 bottom, 3 top
+};
+
+class PrimitiveSink {
+ public:
+  virtual ~PrimitiveSink() = default;
+  virtual void Polyline(const std::vector<Point>& points, COLORREF colour, double width) = 0;
+  // Rings one after the other, `sizes` giving their lengths; filled alternately.
+  virtual void Polygons(const std::vector<Point>& points, const std::vector<std::uint32_t>& sizes,
+                        COLORREF colour) = 0;
+  virtual void Circle(Point centre, double radius, COLORREF colour, double width) = 0;
+  virtual void Dot(Point at, COLORREF colour) = 0;
+  virtual void Text(const TextRun& run, COLORREF colour) = 0;
+};
+
+struct WalkLimits {
+  int maxDepth = 16;                 // insert nesting
+  long long maxPrimitives = 200000;  // per walk: arrays of arrays can't run away
+};
+
+// Sends block (the model space, or one of drawing.blocks) through `toDevice`. `precise` cuts
+// curves finely whatever their size (for extents).
+void WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toDevice,
+               const ViewOptions& options, bool precise, PrimitiveSink* sink,
+               const WalkLimits& limits = {});
+
+// Estimated box of a text line (no font metrics without a device): width 0.6 of the height
+// per character, from 0.2 of the height below the baseline to the height above it.
+void TextBox(const TextRun& run, Point corners[4]);
+
+struct Extents {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool empty = true;
+  double Width() const { return empty ? 0 : maxX - minX; }
+  double Height() const { return empty ? 0 : maxY - minY; }
+};
+
+// Extents of what the block draws with the default view options, in drawing units.
+Extents BlockExtents(const Drawing& drawing, const Block& block);
+
+// Drawing units to device: the extents' centre (moved by pan) lands on the rectangle's
+// centre, scaled, turned by `degrees` counter-clockwise, with y pointing down.
+Matrix ViewMatrix(const Extents& extents, double degrees, double x, double y, double width,
+                  double height, double panX, double panY, double scaleX, double scaleY);
+
+}  // namespace drawing

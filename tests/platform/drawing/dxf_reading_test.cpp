@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "platform/drawing/dxf_reader.h"
+#include "tests/platform/drawing/dxf_text.h"
+
+using drawing::Drawing;
+using drawing::EntityKind;
+using drawing::ReadDxf;
+
+namespace {
+
+const std::string kEmpty = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+
+std::vector<std::string> Reported(const Drawing& d) {
+  std::vector<std::string> names;
+  for (int i : d.reported) names.push_back(d.blocks[static_cast<size_t>(i)].name);
+  return names;
+}
+
+// A drawing whose model space holds the given entity pairs.
+Drawing ReadEntities(DxfText::Pairs pairs) {
+  Drawing d;
+  EXPECT_TRUE(ReadDxf(DxfText().BeginEntities().Add(pairs).EndSection().End(), &d));
+  return d;
+}
+
+}  // namespace
+
+TEST(DxfReading, RefusesWhatIsNotAsciiDxf) {
+  const std::string cases[] = {
+      "",
+      "hello world\n",
+      std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "more",
+      "0\nLINE\n8\n0\n0\nEOF\n",               // no section first
+      "SECTION\n2\nENTITIES\n",                // not a group code
+      "0\nSECTION\n2\nENTITIES\nxyz\nLINE\n",  // garbage after a good start
+      "0\nSECTION\n5000\nX\n",                 // code out of range
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+  };
+  for (const std::string& text : cases) {
+    Drawing d;
+    EXPECT_FALSE(ReadDxf(text, &d)) << text;
+  }
+}
+
+TEST(DxfReading, AcceptsCommentsLineEndsAndFilesCutShort) {
+  Drawing d;
+  EXPECT_TRUE(ReadDxf(kEmpty, &d));
+  EXPECT_TRUE(
+      ReadDxf("999\nmade by hand\r\n  0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n"
+              "8\r\n0\r\n10\r\n1\r\n20\r\n2\r\n11\r\n3\r\n21\r\n4\r\n0\r\nENDSEC\r\n",
+              &d));
+  ASSERT_EQ(d.modelSpace.entities.size(), 1u);
+  EXPECT_EQ(d.modelSpace.entities[0].points[1].y, 4);
+  // Cut inside the second line: the first stays.
+  const std::string whole =
+      DxfText().BeginEntities().Line(0, 0, 1, 1).Line(5, 5, 6, 6).EndSection().End();
+  EXPECT_TRUE(ReadDxf(whole.substr(0, whole.find("5\n20")), &d));
+  EXPECT_EQ(d.modelSpace.entities.size(), 1u);
+}
+
+TEST(DxfReading, ListsNamedBlocksInFileOrderOnly) {
+  const std::string text = DxfText()
+                               .BeginBlocks()
+                               .Block("*Model_Space")
+                               .EndBlock()
+                               .Block("*Paper_Space")
+                               .EndBlock()
+                               .Block("Door")
+                               .EndBlock()
+                               .Block("*D1", 1)
+                               .EndBlock()
+                               .Block("*U2", 1)
+                               .EndBlock()
+                               .Block("Plan", 4)
+                               .EndBlock()  // external reference
+                               .Block("Plan|Chair", 16)
+                               .EndBlock()  // from that reference
+                               .Block("Window")
+                               .EndBlock()
+                               .Block("DOOR")
+                               .EndBlock()  // same name again
+                               .Block("Anon", 1)
+                               .EndBlock()
+                               .EndSection()
+                               .End();
+  Drawing d;
+  ASSERT_TRUE(ReadDxf(text, &d));
+  EXPECT_EQ(Reported(d), (std::vector<std::string>{"Door", "Window"}));
+}
+
+TEST(DxfReading, ForgedCountsAndBadNumbersAreContained) {
+  // dxflib sizes its arrays by these counts; they are cut to what the entity holds.
+  Drawing d = ReadEntities(
+      {{0, "LWPOLYLINE"},  {8, "0"},           {90, "2000000000"}, {70, "1"},         {10, "0"},
+       {20, "0"},          {10, "4"},          {20, "0"},          {10, "4"},         {20, "3"},
+       {0, "SPLINE"},      {8, "0"},           {71, "3"},          {72, "99999999"},  {73, "-5"},
+       {74, "2147483647"}, {40, "0"},          {10, "0"},          {20, "0"},         {0, "LEADER"},
+       {8, "0"},           {76, "1000000000"}, {10, "1"},          {20, "1"},         {0, "HATCH"},
+       {8, "0"},           {2, "SOLID"},       {70, "1"},          {91, "999999999"}, {92, "2"},
+       {93, "88888888"},   {10, "0"},          {20, "0"},          {0, "LINE"},       {8, "0"},
+       {10, "nan"},        {20, "0"},          {11, "1"},          {21, "1"},         {0, "LINE"},
+       {8, "0"},           {10, "1e400"},      {20, "0"},          {11, "1"},         {21, "1"},
+       {0, "LINE"},        {8, "0"},           {10, "1e20"},       {20, "0"},         {11, "1"},
+       {21, "1"},          {0, "LINE"},        {8, "0"},           {10, "7"},         {20, "0"},
+       {11, "1"},          {21, "1"},          {62, "99999999999"}});
+  const auto& entities = d.modelSpace.entities;
+  ASSERT_FALSE(entities.empty());
+  EXPECT_EQ(entities[0].points.size(), 3u);
+  EXPECT_TRUE(entities[0].closed);
+  // Of the four lines only the sane one is left, its overflowing colour read as 0 (BYBLOCK).
+  const auto& last = entities.back();
+  EXPECT_EQ(last.kind, EntityKind::kPath);
+  EXPECT_EQ(last.points[0].x, 7);
+  int lines = 0;
+  for (const auto& e : entities) lines += e.kind == EntityKind::kPath && e.points.size() == 2;
+  EXPECT_EQ(lines, 1);
+}
+
+TEST(DxfReading, DimensionsAttributesAndThreeCornerSolids) {
+  const std::string text =
+      DxfText()
+          .BeginBlocks()
+          .Block("*D1", 1)
+          .Line(0, 0, 10, 0)
+          .EndBlock()
+          .Block("Tag")
+          .Add({{0, "ATTDEF"},
+                {8, "0"},
+                {10, "0"},
+                {20, "0"},
+                {40, "1"},
+                {1, "shown"},
+                {2, "A"},
+                {3, "?"},
+                {70, "0"}})
+          .Add({{0, "ATTDEF"},
+                {8, "0"},
+                {10, "0"},
+                {20, "0"},
+                {40, "1"},
+                {1, "hidden"},
+                {2, "B"},
+                {3, "?"},
+                {70, "1"}})
+          .EndBlock()
+          .EndSection()
+          .BeginEntities()
+          .Add({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "0"}, {20, "0"}, {70, "0"}})
+          .Add({{0, "INSERT"}, {8, "0"}, {66, "1"}, {2, "Tag"}, {10, "5"}, {20, "5"}})
+          .Add({{0, "ATTRIB"},
+                {8, "0"},
+                {10, "5"},
+                {20, "5"},
+                {40, "1"},
+                {1, "value"},
+                {2, "A"},
+                {70, "0"}})
+          .Add({{0, "SEQEND"}, {8, "0"}})
+          .Add({{0, "SOLID"},
+                {8, "0"},
+                {10, "0"},
+                {20, "0"},
+                {11, "2"},
+                {21, "0"},
+                {12, "0"},
+                {22, "2"}})
+          .EndSection()
+          .End();
+  Drawing d;
+  ASSERT_TRUE(ReadDxf(text, &d));
+  const auto& model = d.modelSpace.entities;
+  ASSERT_EQ(model.size(), 4u);
+  EXPECT_EQ(model[0].kind, EntityKind::kInsert);
+  EXPECT_EQ(d.blocks[static_cast<size_t>(model[0].insert.block)].name, "*D1");
+  EXPECT_EQ(model[2].kind, EntityKind::kText);
+  EXPECT_EQ(model[2].text.lines[0], "value");
+  EXPECT_TRUE(model[2].text.isAttribute);
+  EXPECT_EQ(model[3].kind, EntityKind::kFill);
+  EXPECT_EQ(model[3].points[2].y, 2);  // fourth corner = third
+  const auto& tag = d.blocks[1].entities;
+  ASSERT_EQ(tag.size(), 1u);
+  EXPECT_EQ(tag[0].text.lines[0], "shown");
+  EXPECT_TRUE(tag[0].text.isDefinition);
+}
+
+TEST(DxfReading, CurvesPolylinesAndHatches) {
+  Drawing d = ReadEntities(
+      {{0, "POLYLINE"}, {8, "0"},       {66, "1"},    {70, "0"}, {0, "VERTEX"},
+       {8, "0"},        {10, "0"},      {20, "0"},    {42, "1"},  // a half circle to (2, 0)
+       {0, "VERTEX"},   {8, "0"},       {10, "2"},    {20, "0"}, {0, "SEQEND"},
+       {8, "0"},        {0, "ELLIPSE"}, {8, "0"},     {10, "0"}, {20, "0"},
+       {11, "4"},       {21, "0"},      {40, "0.5"},  {41, "0"}, {42, "6.283185307179586"},
+       {0, "HATCH"},    {8, "0"},       {2, "SOLID"}, {70, "1"}, {91, "1"},
+       {92, "2"},       {72, "0"},      {73, "1"},    {93, "3"}, {10, "0"},
+       {20, "0"},       {10, "5"},      {20, "0"},    {10, "5"}, {20, "5"},
+       {97, "0"},       {75, "0"},      {76, "1"},    {98, "0"}});
+  const auto& e = d.modelSpace.entities;
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].points.size(), 2u);
+  ASSERT_EQ(e[0].bulges.size(), 2u);
+  EXPECT_EQ(e[0].bulges[0], 1);
+  EXPECT_EQ(e[1].kind, EntityKind::kEllipse);
+  EXPECT_EQ(e[1].start, e[1].end);  // whole
+  EXPECT_EQ(e[2].kind, EntityKind::kFill);
+  EXPECT_TRUE(e[2].filled);
+  ASSERT_EQ(e[2].ringSizes.size(), 1u);
+  EXPECT_GE(e[2].ringSizes[0], 3u);
+}

@@ -1,0 +1,285 @@
+// Where and in which colour the walker puts things, in device coordinates: what DrawDocument
+// hands the device context.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/drawing/aci.h"
+#include "platform/drawing/dxf_reader.h"
+#include "platform/drawing/walker.h"
+#include "tests/platform/drawing/dxf_text.h"
+
+using namespace drawing;
+
+namespace {
+
+struct Shape {
+  char kind;  // 'L' polyline, 'P' polygons, 'C' circle, 'D' dot, 'T' text
+  std::vector<Point> points;
+  COLORREF colour;
+  std::string text;
+};
+
+class Recorder final : public PrimitiveSink {
+ public:
+  std::vector<Shape> shapes;
+  void Polyline(const std::vector<Point>& p, COLORREF c, double) override {
+    shapes.push_back({'L', p, c, {}});
+  }
+  void Polygons(const std::vector<Point>& p, const std::vector<std::uint32_t>&,
+                COLORREF c) override {
+    shapes.push_back({'P', p, c, {}});
+  }
+  void Circle(Point centre, double r, COLORREF c, double) override {
+    shapes.push_back({'C', {centre, {r, r}}, c, {}});
+  }
+  void Dot(Point at, COLORREF c) override { shapes.push_back({'D', {at}, c, {}}); }
+  void Text(const TextRun& run, COLORREF c) override {
+    shapes.push_back({'T', {run.anchor}, c, run.text});
+  }
+};
+
+Drawing Read(const std::string& text) {
+  Drawing d;
+  EXPECT_TRUE(ReadDxf(text, &d));
+  return d;
+}
+
+// Draws the model space as DrawDocument would into (0, 0, w, h) at `scale`.
+std::vector<Shape> Draw(const Drawing& d, double scale, const ViewOptions& options = {},
+                        const Block* block = nullptr) {
+  if (block == nullptr) block = &d.modelSpace;
+  const Extents e = BlockExtents(d, *block);
+  Recorder r;
+  WalkBlock(d, *block,
+            ViewMatrix(e, 0, 0, 0, e.Width() * scale, e.Height() * scale, 0, 0, scale, scale),
+            options, false, &r);
+  return r.shapes;
+}
+
+void ExpectPoint(Point p, double x, double y) {
+  EXPECT_NEAR(p.x, x, 1e-9);
+  EXPECT_NEAR(p.y, y, 1e-9);
+}
+
+}  // namespace
+
+TEST(Placement, NestedInsertsScaledRotatedAndMovedByTheirBasePoint) {
+  // Leaf: a unit line along x. Mid: Leaf at (2, 0) turned 90 degrees and doubled, its base
+  // point at (2, 0). Model: Mid at (10, 10), plus a line that fixes the extents to (0,0)-(20,20).
+  const Drawing d = Read(DxfText()
+                             .BeginBlocks()
+                             .Block("Leaf")
+                             .Line(0, 0, 1, 0)
+                             .EndBlock()
+                             .Block("Mid", 0, 2, 0)
+                             .Insert("Leaf", 2, 0, 2, 2, 90)
+                             .EndBlock()
+                             .EndSection()
+                             .BeginEntities()
+                             .Line(0, 0, 20, 20)
+                             .Insert("Mid", 10, 10)
+                             .EndSection()
+                             .End());
+  const auto shapes = Draw(d, 2);  // 40 x 40 device units, y down
+  ASSERT_EQ(shapes.size(), 2u);
+  // In model units the leaf runs from (10, 10) to (10, 12); in device units x*2, (20-y)*2.
+  ExpectPoint(shapes[1].points[0], 20, 20);
+  ExpectPoint(shapes[1].points[1], 20, 16);
+}
+
+TEST(Placement, ArraysRepeatTheBlockAlongTheInsertsAxes) {
+  const Drawing d = Read(DxfText()
+                             .BeginBlocks()
+                             .Block("Dot")
+                             .Line(0, 0, 1, 0)
+                             .EndBlock()
+                             .EndSection()
+                             .BeginEntities()
+                             .Add({{0, "INSERT"},
+                                   {8, "0"},
+                                   {2, "Dot"},
+                                   {10, "0"},
+                                   {20, "0"},
+                                   {70, "3"},
+                                   {71, "2"},
+                                   {44, "5"},
+                                   {45, "10"}})
+                             .EndSection()
+                             .End());
+  const Extents e = BlockExtents(d, d.modelSpace);
+  EXPECT_EQ(e.Width(), 11);
+  EXPECT_EQ(e.Height(), 10);
+  EXPECT_EQ(Draw(d, 1).size(), 6u);
+}
+
+TEST(Placement, CyclesDepthAndRunawayArraysEnd) {
+  // A inserts B, B inserts A and itself: each chain is followed until it meets itself.
+  const Drawing cyclic = Read(DxfText()
+                                  .BeginBlocks()
+                                  .Block("A")
+                                  .Line(0, 0, 1, 0)
+                                  .Insert("B", 0, 1)
+                                  .EndBlock()
+                                  .Block("B")
+                                  .Line(0, 0, 0, 1)
+                                  .Insert("A", 1, 0)
+                                  .Insert("B", 2, 2)
+                                  .EndBlock()
+                                  .EndSection()
+                                  .BeginEntities()
+                                  .Insert("A", 0, 0)
+                                  .EndSection()
+                                  .End());
+  EXPECT_EQ(Draw(cyclic, 1).size(), 2u);  // A's line, B's line; the rest would repeat
+
+  // Twenty levels of nesting: the walk stops at its depth limit.
+  DxfText deep;
+  deep.BeginBlocks();
+  for (int i = 0; i < 20; ++i) {
+    deep.Block("L" + std::to_string(i)).Line(0, 0, 1, 0);
+    if (i < 19) deep.Insert("L" + std::to_string(i + 1), 0, 1);
+    deep.EndBlock();
+  }
+  deep.EndSection().BeginEntities().Insert("L0", 0, 0).EndSection();
+  EXPECT_EQ(Draw(Read(deep.End()), 1).size(), 16u);
+
+  // 1000 x 1000 copies of 1000 x 1000 copies: cut off by the walk's budget, quickly.
+  const Drawing huge = Read(DxfText()
+                                .BeginBlocks()
+                                .Block("In")
+                                .Line(0, 0, 1, 0)
+                                .EndBlock()
+                                .Block("Out")
+                                .Add({{0, "INSERT"},
+                                      {8, "0"},
+                                      {2, "In"},
+                                      {10, "0"},
+                                      {20, "0"},
+                                      {70, "1000"},
+                                      {71, "1000"},
+                                      {44, "1"},
+                                      {45, "1"}})
+                                .EndBlock()
+                                .EndSection()
+                                .BeginEntities()
+                                .Add({{0, "INSERT"},
+                                      {8, "0"},
+                                      {2, "Out"},
+                                      {10, "0"},
+                                      {20, "0"},
+                                      {70, "1000"},
+                                      {71, "1000"},
+                                      {44, "1000"},
+                                      {45, "1000"}})
+                                .EndSection()
+                                .End());
+  EXPECT_LE(Draw(huge, 0.001).size(), static_cast<size_t>(WalkLimits().maxPrimitives));
+}
+
+TEST(Placement, ColoursByLayerByBlockTrueColourAndContrast) {
+  const std::string text =
+      DxfText()
+          .BeginTables()
+          .Layer("0", 7)
+          .Layer("Red", 1)
+          .Layer("Off", -3)
+          .Layer("Frozen", 4, 1)
+          .EndTables()
+          .BeginBlocks()
+          .Block("B")
+          .Line(0, 0, 1, 0, 0)           // BYBLOCK
+          .Line(0, 0, 1, 0, 256)         // BYLAYER on "0": the insert's
+          .Line(0, 0, 1, 0, 256, "Off")  // hidden though inserted
+          .EndBlock()
+          .EndSection()
+          .BeginEntities()
+          .Line(0, 0, 1, 1, 256, "Red")
+          .Line(0, 0, 1, 1, 7)
+          .Add(
+              {{0, "LINE"}, {8, "0"}, {420, "1193046"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}})
+          .Line(0, 0, 1, 1, 256, "Off")
+          .Line(0, 0, 1, 1, 256, "Frozen")
+          .Add({{0, "INSERT"}, {8, "Red"}, {62, "3"}, {2, "B"}, {10, "0"}, {20, "0"}})
+          .EndSection()
+          .End();
+  const Drawing d = Read(text);
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), black = 0, white = 0xFFFFFF;
+  auto colours = [](const std::vector<Shape>& shapes) {
+    std::vector<COLORREF> out;
+    for (const Shape& s : shapes) out.push_back(s.colour);
+    return out;
+  };
+  using C = std::vector<COLORREF>;
+  EXPECT_EQ(colours(Draw(d, 1)), (C{red, black, RGB(0x12, 0x34, 0x56), green, red}));
+
+  ViewOptions dark;
+  dark.background = 0;  // ACI 7 turns white
+  EXPECT_EQ(colours(Draw(d, 1, dark))[1], white);
+
+  ViewOptions mono;
+  mono.monochrome = true;
+  EXPECT_EQ(colours(Draw(d, 1, mono)), (C{black, black, black, black, black}));
+
+  ViewOptions everything;
+  everything.honourLayers = false;
+  EXPECT_EQ(Draw(d, 1, everything).size(), 8u);
+}
+
+TEST(Placement, AttributeDefinitionsShowOnlyInTheirOwnBlock) {
+  const Drawing d =
+      Read(DxfText()
+               .BeginBlocks()
+               .Block("Tag")
+               .Line(0, 0, 10, 0)
+               .Add({{0, "ATTDEF"},
+                     {8, "0"},
+                     {10, "0"},
+                     {20, "0"},
+                     {40, "1"},
+                     {1, "default"},
+                     {2, "T"},
+                     {3, "?"},
+                     {70, "0"}})
+               .EndBlock()
+               .EndSection()
+               .BeginEntities()
+               .Add({{0, "INSERT"}, {8, "0"}, {66, "1"}, {2, "Tag"}, {10, "0"}, {20, "0"}})
+               .Add({{0, "ATTRIB"},
+                     {8, "0"},
+                     {10, "0"},
+                     {20, "0"},
+                     {40, "1"},
+                     {1, "value"},
+                     {2, "T"},
+                     {70, "0"}})
+               .Add({{0, "SEQEND"}, {8, "0"}})
+               .EndSection()
+               .End());
+  auto texts = [](const std::vector<Shape>& shapes) {
+    std::vector<std::string> out;
+    for (const Shape& s : shapes)
+      if (s.kind == 'T') out.push_back(s.text);
+    return out;
+  };
+  using T = std::vector<std::string>;
+  EXPECT_EQ(texts(Draw(d, 10)), (T{"value"}));
+  EXPECT_EQ(texts(Draw(d, 10, {}, &d.blocks[0])), (T{"default"}));
+  ViewOptions noAttributes;
+  noAttributes.attributes = false;
+  EXPECT_EQ(texts(Draw(d, 10, noAttributes)), T{});
+}
+
+TEST(Placement, CircleExtentsAndArcsExact) {
+  const Drawing d = Read(
+      DxfText()
+          .BeginEntities()
+          .Circle(0, 0, 5)
+          .Add({{0, "ARC"}, {8, "0"}, {10, "20"}, {20, "0"}, {40, "5"}, {50, "45"}, {51, "135"}})
+          .EndSection()
+          .End());
+  const Extents e = BlockExtents(d, d.modelSpace);
+  EXPECT_NEAR(e.minX, -5, 1e-9);
+  EXPECT_NEAR(e.maxY, 5, 1e-9);  // the arc's top at (20, 5)
+  EXPECT_NEAR(e.maxX, 20 + 5 * std::sqrt(0.5), 1e-9);
+}
