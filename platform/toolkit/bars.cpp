@@ -13,6 +13,7 @@
 #include "platform/toolkit/command_ui.h"
 #include "platform/toolkit/frame.h"
 #include "platform/toolkit/imagelist.h"
+#include "platform/toolkit/profile.h"
 #include "platform/toolkit/text.h"
 
 namespace {
@@ -54,6 +55,17 @@ std::vector<QMenu*> OwnPopups(QWidget* menu) {
     }
   }
   return popups;
+}
+
+// A command's text in a menu template, else its tooltip, else its number.
+QString CommandMenuText(const MenuResource& menu, UINT id) {
+  for (const MenuTemplateItem& item : menu.items) {
+    if (!(item.flags & MF_POPUP) && item.id == id && item.text != nullptr && *item.text) {
+      return QStringFromAnsi(item.text);
+    }
+  }
+  QString tip = CommandStringPart(AfxLoadString(id), 1);
+  return tip.isEmpty() ? QString::number(id) : tip;
 }
 
 }  // namespace
@@ -104,23 +116,32 @@ void CBCGPPopupMenu::RemoveAllButtons() {
 }
 
 size_t CBCGPPopupMenu::AppendLevel(const MenuResource& menu, size_t at) {
+  auto addCommand = [&](UINT id, const char* text) {
+    QAction* action = AfxCreateCommandAction(id, AfxMenuItemText(text, id), owner_, this);
+    action->setProperty(kBaseTextProperty, QStringFromAnsi(text));
+    addAction(action);
+  };
   while (at < menu.items.size()) {
     const MenuTemplateItem& item = menu.items[at++];
     if (item.flags & MF_POPUP) {
       auto* sub = new CBCGPPopupMenu(owner_, this);
       sub->setTitle(QStringFromAnsi(item.text ? item.text : ""));
       sub->SetTemplate(&menu, at);
+      sub->SetCustomization(custom_, -1);
       at = sub->AppendLevel(menu, at);
       addMenu(sub);
     } else if (item.text == nullptr) {
       addSeparator();
-    } else {
-      QAction* action =
-          AfxCreateCommandAction(item.id, AfxMenuItemText(item.text, item.id), owner_, this);
-      action->setProperty(kBaseTextProperty, QStringFromAnsi(item.text));
-      addAction(action);
+    } else if (custom_ == nullptr || !custom_->removed.contains(item.id)) {
+      addCommand(item.id, item.text);
     }
     if (item.flags & MF_END) break;
+  }
+  if (custom_ != nullptr && topIndex_ >= 0) {
+    for (const auto& [popup, id] : custom_->added) {
+      if (popup != topIndex_ || custom_->removed.contains(id)) continue;
+      addCommand(id, AnsiFromQString(CommandMenuText(menu, id)).c_str());
+    }
   }
   return at;
 }
@@ -156,12 +177,61 @@ BOOL CBCGPMenuBar::Create(CBCGPFrameWnd* parent, DWORD style, UINT) {
   barStyle_ = style;
   parent->setMenuBar(this);
   parent->RegisterMenuBar(this);
-  ResetAll();
+  Rebuild();
   setVisible(style & WS_VISIBLE);
   return AfxFindMenu(parent->GetResourceId()) != nullptr;
 }
 
 void CBCGPMenuBar::ResetAll() {
+  custom_ = {};
+  Rebuild();
+}
+
+void CBCGPMenuBar::RemoveCommand(UINT id) {
+  custom_.removed.insert(id);
+  Rebuild();
+}
+
+BOOL CBCGPMenuBar::AddCommand(int popup, UINT id) {
+  if (popup < 0 || popup >= static_cast<int>(GetPopups().size()) || id == ID_SEPARATOR) {
+    return FALSE;
+  }
+  custom_.removed.erase(id);
+  custom_.added.emplace_back(popup, id);
+  Rebuild();
+  return TRUE;
+}
+
+void CBCGPMenuBar::SaveState(const char* section) const {
+  QStringList removed, added;
+  for (UINT id : custom_.removed) removed << QString::number(id);
+  for (const auto& [popup, id] : custom_.added) added << QString("%1:%2").arg(popup).arg(id);
+  AfxWriteProfileString(section, "Removed", AnsiFromQString(removed.join(',')).c_str());
+  AfxWriteProfileString(section, "Added", AnsiFromQString(added.join(',')).c_str());
+}
+
+void CBCGPMenuBar::LoadState(const char* section) {
+  custom_ = {};
+  QString removed = QStringFromAnsi(AfxGetProfileString(section, "Removed"));
+  for (const QString& id : removed.split(',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    UINT value = id.toUInt(&ok);
+    if (ok) custom_.removed.insert(value);
+  }
+  int popups = static_cast<int>(GetPopups().size());
+  QString added = QStringFromAnsi(AfxGetProfileString(section, "Added"));
+  for (const QString& pair : added.split(',', Qt::SkipEmptyParts)) {
+    bool okPopup = false, okId = false;
+    int popup = pair.section(':', 0, 0).toInt(&okPopup);
+    UINT id = pair.section(':', 1, 1).toUInt(&okId);
+    if (okPopup && okId && popup >= 0 && popup < popups && id != ID_SEPARATOR) {
+      custom_.added.emplace_back(popup, id);
+    }
+  }
+  Rebuild();
+}
+
+void CBCGPMenuBar::Rebuild() {
   std::vector<QMenu*> popups = OwnPopups(this);
   clear();
   for (QMenu* popup : popups) delete popup;
@@ -174,6 +244,7 @@ void CBCGPMenuBar::ResetAll() {
       auto* popup = new CBCGPPopupMenu(frame_, this);
       popup->setTitle(QStringFromAnsi(item.text ? item.text : ""));
       popup->SetTemplate(menu, at);
+      popup->SetCustomization(&custom_, static_cast<int>(GetPopups().size()));
       at = popup->AppendLevel(*menu, at);
       addMenu(popup);
     } else if (item.text != nullptr) {

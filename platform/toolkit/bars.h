@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/toolkit/resource.h"
@@ -14,6 +16,13 @@
 class CBCGPFrameWnd;
 class QLabel;
 class QToolButton;
+
+// The user's changes to the menu bar's menus: commands taken out of every popup, and commands
+// added at the end of a top-level popup (its index on the menu bar).
+struct MenuCustomization {
+  std::set<UINT> removed;
+  std::vector<std::pair<int, UINT>> added;
+};
 
 // A popup menu whose items are commands sent to its owner window. Before it opens, the owner's
 // frame may veto it (OnShowPopupMenu) or change its items, then the items' states are updated.
@@ -45,6 +54,13 @@ class CBCGPPopupMenu : public QMenu {
     templateAt_ = at;
   }
 
+  // The menu bar's customization, for a popup of it (topIndex: its place on the bar, or -1 for
+  // a nested popup).
+  void SetCustomization(const MenuCustomization* custom, int topIndex) {
+    custom_ = custom;
+    topIndex_ = topIndex;
+  }
+
   // Whether the last attempt to open was vetoed by the frame.
   BOOL WasVetoed() const { return vetoed_; }
 
@@ -57,6 +73,8 @@ class CBCGPPopupMenu : public QMenu {
   BOOL vetoed_ = FALSE;
   const MenuResource* template_ = nullptr;
   size_t templateAt_ = 0;
+  const MenuCustomization* custom_ = nullptr;
+  int topIndex_ = -1;
 };
 
 // The menu bar shows the frame's menu resource (the id LoadFrame was given).
@@ -68,13 +86,24 @@ class CBCGPMenuBar : public QMenuBar {
   DWORD GetBarStyle() const { return barStyle_; }
   void EnableDocking(DWORD align) { dockAlign_ = align; }
   DWORD GetDockingAlignment() const { return dockAlign_; }
-  // Rebuilds the menus from the resource (the customization sheet's reset).
+  // Back to the resource's menus, without the user's changes (the customization sheet's reset).
   void ResetAll();
   // The top-level popups in order.
   std::vector<CBCGPPopupMenu*> GetPopups() const;
 
+  // Customization: take a command out of every menu, or add one at the end of a top-level
+  // popup. Kept with the workspace.
+  void RemoveCommand(UINT id);
+  BOOL AddCommand(int popup, UINT id);
+  const MenuCustomization& GetCustomization() const { return custom_; }
+  void SaveState(const char* section) const;
+  void LoadState(const char* section);
+
  private:
+  void Rebuild();
+
   CBCGPFrameWnd* frame_ = nullptr;
+  MenuCustomization custom_;
   DWORD barStyle_ = 0;
   DWORD dockAlign_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/toolkit/customize.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QDrag>
 #include <QGridLayout>
@@ -10,9 +11,11 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "platform/toolkit/bars.h"
+#include "platform/toolkit/command_ui.h"
 #include "platform/toolkit/frame.h"
 #include "platform/toolkit/keyboard.h"
 #include "platform/toolkit/outlookbar.h"
@@ -274,15 +277,76 @@ BOOL CBCGPToolbarCustomize::AssignKey(UINT id, const QKeySequence& key) {
 
 QWidget* CBCGPToolbarCustomize::MakeMenuPage() {
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->addWidget(new QLabel(tr("Application frame menus:")));
+  auto* grid = new QGridLayout(page);
+  grid->addWidget(new QLabel(tr("Application frame menus:")), 0, 0);
+  menuTree_ = new QTreeWidget(page);
+  menuTree_->setObjectName("Menus");
+  menuTree_->setHeaderHidden(true);
+  grid->addWidget(menuTree_, 1, 0, 4, 1);
+  grid->addWidget(new QLabel(tr("Command to add:")), 0, 1);
+  menuCommand_ = new QComboBox(page);
+  menuCommand_->setObjectName("MenuCommand");
+  if (!categories_.empty()) {
+    for (const CustomizeCommand& command : categories_.back().commands) {
+      menuCommand_->addItem(command.text, command.id);
+    }
+  }
+  grid->addWidget(menuCommand_, 1, 1);
+  auto* add = new QPushButton(tr("&Add to Menu"), page);
+  auto* remove = new QPushButton(tr("Re&move from Menus"), page);
   auto* reset = new QPushButton(tr("&Reset"), page);
+  grid->addWidget(add, 2, 1);
+  grid->addWidget(remove, 3, 1);
+  grid->addWidget(reset, 4, 1);
+  connect(add, &QPushButton::clicked, this, [this] {
+    QTreeWidgetItem* item = menuTree_->currentItem();
+    if (item == nullptr) return;
+    QTreeWidgetItem* top = item->parent() ? item->parent() : item;
+    AddMenuCommand(menuTree_->indexOfTopLevelItem(top), menuCommand_->currentData().toUInt());
+  });
+  connect(remove, &QPushButton::clicked, this, [this] {
+    QTreeWidgetItem* item = menuTree_->currentItem();
+    if (item != nullptr && item->parent() != nullptr) {
+      RemoveMenuCommand(item->data(0, kIdRole).toUInt());
+    }
+  });
   connect(reset, &QPushButton::clicked, this, &CBCGPToolbarCustomize::ResetMenus);
-  column->addWidget(reset);
-  column->addStretch(1);
+  FillMenuTree();
   return page;
+}
+
+// The menu bar's popups with their commands as they stand, nested popups' commands included.
+void CBCGPToolbarCustomize::FillMenuTree() {
+  menuTree_->clear();
+  CBCGPMenuBar* bar = frame_ ? frame_->GetMenuBar() : nullptr;
+  if (bar == nullptr) return;
+  for (CBCGPPopupMenu* popup : bar->GetPopups()) {
+    auto* top =
+        new QTreeWidgetItem(menuTree_, {PlainText(AnsiFromQString(popup->title()).c_str())});
+    for (QAction* action : popup->findChildren<QAction*>()) {
+      UINT id = AfxGetActionCommand(action);
+      QVariant text = action->property("kvText");
+      if (id == ID_SEPARATOR || !text.isValid() || text.toString().isEmpty()) continue;
+      auto* item = new QTreeWidgetItem(top, {PlainText(AnsiFromQString(text.toString()).c_str())});
+      item->setData(0, kIdRole, id);
+    }
+  }
+  menuTree_->expandAll();
+}
+
+BOOL CBCGPToolbarCustomize::AddMenuCommand(int popup, UINT id) {
+  CBCGPMenuBar* bar = frame_ ? frame_->GetMenuBar() : nullptr;
+  BOOL done = bar != nullptr && bar->AddCommand(popup, id);
+  FillMenuTree();
+  return done;
+}
+
+void CBCGPToolbarCustomize::RemoveMenuCommand(UINT id) {
+  if (frame_ && frame_->GetMenuBar()) frame_->GetMenuBar()->RemoveCommand(id);
+  FillMenuTree();
 }
 
 void CBCGPToolbarCustomize::ResetMenus() {
   if (frame_ && frame_->GetMenuBar()) frame_->GetMenuBar()->ResetAll();
+  if (menuTree_ != nullptr) FillMenuTree();
 }

@@ -5,7 +5,8 @@
 //   toolbar's buttons from its resource (the
 //             frame gets the reset notification with the toolbar's resource id).
 //   Keyboard: the keys of a command; assign a new key, remove one, or reset all.
-//   Menu:     reset the menu bar to its resource.
+//   Menu:     the menu bar's popups and commands; add a command at the end of a popup, take
+//             one out of the menus, or reset the menus to their resource.
 // While it is open the toolkit is in customization mode (CBCGPToolBar::IsCustomizeMode). It
 // deletes itself when closed.
 #pragma once
@@ -21,6 +22,8 @@ class CBCGPFrameWnd;
 class QListWidget;
 class QKeySequenceEdit;
 class QTabWidget;
+class QTreeWidget;
+class QComboBox;
 
 // A command as the sheet lists it: its menu text without "&" and "...".
 struct CustomizeCommand {
@@ -50,6 +53,8 @@ class CBCGPToolbarCustomize : public QDialog {
   void ShowToolBar(int index, bool show);
   void ResetToolBar(int index);
   BOOL AssignKey(UINT id, const QKeySequence& key);
+  BOOL AddMenuCommand(int popup, UINT id);
+  void RemoveMenuCommand(UINT id);
   void ResetMenus();
 
   static std::vector<CustomizeCategory> CollectMenuCommands(UINT menuId);
@@ -62,6 +67,7 @@ class CBCGPToolbarCustomize : public QDialog {
   void FillCommandList(QListWidget* list, int category);
   std::vector<QWidget*> ListedBars() const;
   void ShowKeysOf(UINT id);
+  void FillMenuTree();
 
   QPointer<CBCGPFrameWnd> frame_;
   UINT flags_;
@@ -71,4 +77,6 @@ class CBCGPToolbarCustomize : public QDialog {
   QListWidget* keyList_ = nullptr;
   QListWidget* keyCommands_ = nullptr;
   QKeySequenceEdit* keyEdit_ = nullptr;
+  QTreeWidget* menuTree_ = nullptr;
+  QComboBox* menuCommand_ = nullptr;
 };

@@ -257,7 +257,8 @@ void CView::ActivatePane(int step) {
 }
 
 // Saved under <section>/Bars: the dock layout with the bars' visibility, the window's
-// geometry, the status bar's and strips' visibility, and each toolbar's buttons.
+// geometry, the status bar's and strips' visibility, the menus' changes and each toolbar's
+// buttons.
 void CBCGPFrameWnd::SaveBarState(const char* section) const {
   std::string bars = std::string(section) + "/Bars";
   QByteArray layout = saveState();
@@ -265,6 +266,7 @@ void CBCGPFrameWnd::SaveBarState(const char* section) const {
   QByteArray geometry = saveGeometry();
   AfxWriteProfileBinary(bars.c_str(), "Window", {geometry.begin(), geometry.end()});
   if (statusBar_) AfxWriteProfileInt(bars.c_str(), "StatusBar", !statusBar_->isHidden());
+  if (menuBar_) menuBar_->SaveState((bars + "/MenuBar").c_str());
   for (const QPointer<QWidget>& strip : strips_) {
     if (strip && !strip->objectName().isEmpty()) {
       AfxWriteProfileInt(bars.c_str(), AnsiFromQString(strip->objectName()).c_str(),
@@ -293,6 +295,7 @@ void CBCGPFrameWnd::LoadBarState(const char* section) {
     }
     bar->SetButtons(ids);
   }
+  if (menuBar_) menuBar_->LoadState((bars + "/MenuBar").c_str());
   std::vector<BYTE> layout = AfxGetProfileBinary(bars.c_str(), "Layout");
   if (!layout.empty()) {
     restoreState(QByteArray(reinterpret_cast<const char*>(layout.data()),

@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "platform/toolkit/keyboard.h"
 #include "test_frame.h"
@@ -86,6 +87,51 @@ TEST_F(CustomizeTest, ToolbarsPageShowsHidesAndResets) {
   MenuAction(frame, ID_LIBRARY_PATH)->setText("changed");
   sheet->ResetMenus();
   EXPECT_EQ(MenuAction(frame, ID_LIBRARY_PATH)->text(), "Select &Library Path...");
+  sheet->close();
+}
+
+std::vector<UINT> PopupCommands(CBCGPMenuBar& bar, int popup) {
+  std::vector<UINT> ids;
+  for (QAction* action : bar.GetPopups()[popup]->actions())
+    ids.push_back(AfxGetActionCommand(action));
+  return ids;
+}
+
+TEST_F(CustomizeTest, MenuChangesSurviveARestartUntilReset) {
+  {
+    auto* sheet = new CBCGPToolbarCustomize(&frame, TRUE, 15);
+    sheet->Create();
+    sheet->RemoveMenuCommand(ID_SYMBOL_MOVE);
+    ASSERT_TRUE(sheet->AddMenuCommand(1, ID_LIBRARY_PATH));
+    EXPECT_FALSE(sheet->AddMenuCommand(9, ID_LIBRARY_PATH));
+    sheet->close();
+  }
+  std::vector<UINT> symbols = {
+      ID_SYMBOL_ADD_FROM_FILE, ID_SYMBOL_PROPERTIES,        ID_SYMBOL_COPY, 0,
+      ID_SYMBOL_DELETE,        ID_SYMBOL_COPY_TO_CLIPBOARD, ID_LIBRARY_PATH};
+  EXPECT_EQ(PopupCommands(frame.menuBar, 1), symbols);
+  frame.close();
+
+  TestFrame again;
+  ASSERT_TRUE(again.LoadFrame(IDR_MAINFRAME));
+  EXPECT_EQ(PopupCommands(again.menuBar, 1), symbols);
+  // A popup opened afresh from its template keeps the changes.
+  again.menuBar.GetPopups()[1]->popup(QPoint(5, 5));
+  EXPECT_EQ(PopupCommands(again.menuBar, 1), symbols);
+  again.menuBar.GetPopups()[1]->close();
+  EXPECT_EQ(again.menuBar.GetPopups()[1]->actions().back()->text(), "Select &Library Path...");
+
+  auto* sheet = new CBCGPToolbarCustomize(&again, TRUE, 15);
+  sheet->Create();
+  auto* tree = sheet->findChild<QTreeWidget*>("Menus");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->topLevelItemCount(), 4);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "Symbols");
+  EXPECT_EQ(tree->topLevelItem(1)->childCount(), 6);
+  sheet->ResetMenus();
+  EXPECT_EQ(PopupCommands(again.menuBar, 1).size(), 7u);
+  EXPECT_EQ(PopupCommands(again.menuBar, 1)[2], ID_SYMBOL_MOVE);
+  EXPECT_EQ(tree->topLevelItem(1)->childCount(), 6);
   sheet->close();
 }
 
