@@ -8,11 +8,11 @@
 
 #include "platform/toolkit/frame.h"
 #include "platform/toolkit/imagelist.h"
+#include "resources/resource_ids.h"
 
 class CLibraryStore;
 
 constexpr int IDC_SYMBOL_LIST = 1001;
-constexpr int IDR_SYMBOL_MENU = 130;
 
 // The list control: reports clicks, double clicks and key presses the way the view needs them
 // (a key press before the list acts on it, clicks after the selection changed).
