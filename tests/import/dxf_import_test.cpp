@@ -58,6 +58,13 @@ class DxfImport : public testing::Test {
     return InkedPixels(copy);
   }
 
+  static int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++count;
+    return count;
+  }
+
   // What emf2svg-conv makes of the picture; empty when it refuses it.
   std::string ConvertToSvg(const std::vector<BYTE>& bits, const std::string& name) {
     std::string emf = folder.File(name + ".emf");
@@ -85,7 +92,8 @@ class DxfImport : public testing::Test {
       ASSERT_FALSE(symbol.picture.empty());
       EXPECT_GT(PlayedPixels(symbol.picture), 40);
       std::string svg = ConvertToSvg(symbol.picture, name);
-      EXPECT_NE(svg.find("<svg"), std::string::npos);
+      // The crossed box: four sides and two diagonals.
+      EXPECT_EQ(Occurrences(svg, "<path"), 6) << svg;
       EXPECT_NE(symbol.flags & SYMF_SCALE, 0);
     }
   }
