@@ -18,7 +18,8 @@ LONG Round(double v) { return static_cast<LONG>(std::lround(v)); }
 
 }  // namespace
 
-DcPainter::DcPainter(HDC dc, int textMode) : dc_(dc), textMode_(textMode) {}
+DcPainter::DcPainter(HDC dc, int textMode)
+    : dc_(dc), textMode_(textMode), oldBackgroundMode_(SetBkMode(dc, TRANSPARENT)) {}
 
 DcPainter::~DcPainter() {
   // The context gets back what it had selected, so ours can go.
@@ -27,6 +28,7 @@ DcPainter::~DcPainter() {
   if (oldFont_ != nullptr) SelectObject(dc_, oldFont_);
   if (oldTextColour_ != CLR_INVALID) SetTextColor(dc_, oldTextColour_);
   if (oldAlign_ != GDI_ERROR) SetTextAlign(dc_, oldAlign_);
+  if (oldBackgroundMode_ != 0) SetBkMode(dc_, oldBackgroundMode_);
   for (auto& [key, pen] : pens_) DeleteObject(pen);
   for (auto& [key, brush] : brushes_) DeleteObject(brush);
   for (auto& [key, font] : fonts_) DeleteObject(font);

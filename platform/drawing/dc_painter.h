@@ -1,7 +1,6 @@
 // Draws what the walker hands over into a device context, with pens, brushes and fonts made
 // as needed and kept for the painter's lifetime; the context's own selection and text
-// settings are restored at the end. Text is drawn in the context's background mode (callers
-// draw onto contexts that are transparent or already filled).
+// settings are restored at the end. Text is drawn transparently.
 #pragma once
 
 #include <map>
@@ -38,6 +37,7 @@ class DcPainter final : public PrimitiveSink {
   HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr, oldFont_ = nullptr;
   COLORREF oldTextColour_ = CLR_INVALID;
   UINT oldAlign_ = GDI_ERROR;
+  int oldBackgroundMode_;
   std::map<std::pair<COLORREF, int>, HPEN> pens_;
   std::map<COLORREF, HBRUSH> brushes_;
   std::map<std::tuple<int, int, int>, HFONT> fonts_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -37,21 +38,40 @@ bool Listed(const Block& block) {
          (block.flags & kUnlistedBlockFlags) == 0;
 }
 
+bool Sane(double v) { return std::isfinite(v) && std::fabs(v) < 1e13; }
+
+// dxflib leaves the fields of an edge that lacks their groups unset; its direction flag is read
+// as a byte so that such a value is not taken for a bool.
+bool CounterClockwise(const DL_HatchEdgeData& edge) {
+  unsigned char raw = 0;
+  std::memcpy(&raw, &edge.ccw, 1);
+  return raw != 0;
+}
+
+bool ArcEdgeSane(const DL_HatchEdgeData& edge) {
+  if (!Sane(edge.cx) || !Sane(edge.cy) || !Sane(edge.angle1) || !Sane(edge.angle2)) return false;
+  if (edge.type == 2) return Sane(edge.radius) && edge.radius > 0;
+  return Sane(edge.mx) && Sane(edge.my) && (edge.mx != 0 || edge.my != 0) && Sane(edge.ratio) &&
+         edge.ratio > 0;
+}
+
 // The arc or elliptic arc of a hatch edge, appended to a ring.
 void AppendEdgeArc(const DL_HatchEdgeData& edge, std::vector<Point>* ring) {
+  if (!ArcEdgeSane(edge)) return;
+  const bool ccw = CounterClockwise(edge);
   Point major{edge.radius, 0}, minor{0, edge.radius};
   if (edge.type == 3) {
     major = {edge.mx, edge.my};
     minor = {-edge.my * edge.ratio, edge.mx * edge.ratio};
   }
   double start = edge.angle1, end = edge.angle2;
-  if (!edge.ccw) start = -start, end = -end, std::swap(start, end);
+  if (!ccw) start = -start, end = -end, std::swap(start, end);
   end = ArcEnd(start, end);
   std::vector<Point> points;
   const int segments =
       std::max(2, static_cast<int>(kHatchArcSegments * (end - start) / (2 * std::numbers::pi)));
   AppendEllipseArc({edge.cx, edge.cy}, major, minor, start, end, segments, &points);
-  if (!edge.ccw) std::reverse(points.begin(), points.end());
+  if (!ccw) std::reverse(points.begin(), points.end());
   ring->insert(ring->end(), points.begin(), points.end());
 }
 
@@ -229,14 +249,14 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
         AppendPolylineEdge(edge, &e.points);
         break;
       case 1:
-        e.points.push_back({edge.x1, edge.y1});
-        e.points.push_back({edge.x2, edge.y2});
+        if (Sane(edge.x1) && Sane(edge.y1) && Sane(edge.x2) && Sane(edge.y2)) {
+          e.points.push_back({edge.x1, edge.y1});
+          e.points.push_back({edge.x2, edge.y2});
+        }
         break;
       case 2:
-        if (edge.radius > 0) AppendEdgeArc(edge, &e.points);
-        break;
       case 3:
-        if (edge.ratio > 0 && (edge.mx != 0 || edge.my != 0)) AppendEdgeArc(edge, &e.points);
+        AppendEdgeArc(edge, &e.points);
         break;
       case 4:
         AppendSplineEdge(edge, &e.points);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr int kMaxArcSegments = 256;
-constexpr int kSplineSegmentsPerSpan = 8;
+constexpr int kSplineSegmentsPerSpan = 32;
 constexpr int kMaxSplineDegree = 10;
 constexpr size_t kMaxSplinePoints = 1 << 16;
 

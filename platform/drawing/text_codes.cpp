@@ -48,8 +48,8 @@ size_t PercentCode(std::string_view text, size_t i, std::string* out) {
   const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 2])));
   switch (c) {
     case 'c':
-      AppendUtf8(out, 0x2300);
-      return 3;  // diameter
+      AppendUtf8(out, 0xD8);  // the ANSI pages' nearest to a diameter sign
+      return 3;
     case 'd':
       AppendUtf8(out, 0xB0);
       return 3;  // degree

@@ -7,7 +7,8 @@
 
 namespace drawing {
 
-// "%%c", "%%d", "%%p" become their symbols, "%%u", "%%o" and "%%k" (toggles) go, "%%%" is
+// "%%c", "%%d", "%%p" become their symbols (a diameter as "\u00D8"), "%%u", "%%o" and "%%k"
+// (toggles) go, "%%%" is
 // "%", "%%nnn" is the character nnn; "\U+XXXX" becomes the character. The result is UTF-8.
 std::string PlainText(std::string_view text);
 

@@ -56,6 +56,7 @@ class DibSurface {
     if (!ok()) return;
     GdiFlush();
     auto* bytes = static_cast<BYTE*>(pixels_);
+    const BYTE index = bits_ == 8 ? Nearest(colour) : 0;
     for (int y = 0; y < height_; ++y) {
       BYTE* row = bytes + Stride() * y;
       for (int x = 0; x < width_; ++x) {
@@ -63,7 +64,7 @@ class DibSurface {
           row[x * 4] = GetBValue(colour), row[x * 4 + 1] = GetGValue(colour);
           row[x * 4 + 2] = GetRValue(colour), row[x * 4 + 3] = 0;
         } else {
-          row[x] = Nearest(colour);
+          row[x] = index;
         }
       }
     }

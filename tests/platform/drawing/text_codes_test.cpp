@@ -8,7 +8,7 @@ using drawing::PlainText;
 TEST(TextCodes, ControlCodesOfSingleLineText) {
   const std::pair<const char*, const char*> cases[] = {
       {"%%c50",
-       "\xE2\x8C\x80"
+       "\xC3\x98"
        "50"},  // diameter
       {"90%%d", "90\xC2\xB0"},
       {"%%p0.1",
