@@ -41,6 +41,7 @@ HRESULT CompoundFile::LoadFat() {
     if (FAILED(hr)) return hr;
     fat_.AppendSector(bytes.data());
   }
+  fat_.FreeFrom(sectorLimit_);
   (void)fat_.TakeDirty();
   return S_OK;
 }

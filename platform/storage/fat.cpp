@@ -28,6 +28,10 @@ void AllocTable::Extend() {
   next_.resize(next_.size() + perSector_, kFreeSect);
 }
 
+void AllocTable::FreeFrom(std::uint32_t limit) {
+  for (std::uint32_t id = limit; id < size(); ++id) next_[id] = kFreeSect;
+}
+
 std::uint32_t AllocTable::FindFree() {
   while (freeHint_ < size() && next_[freeHint_] != kFreeSect) ++freeHint_;
   return freeHint_;

@@ -25,6 +25,10 @@ class AllocTable {
   // Appends one sector's worth of free entries (marked dirty).
   void Extend();
 
+  // Marks every id from limit on as free, without writing: ids past the end of what holds them
+  // can't be on any chain, and a damaged table must not push new sectors far past the end.
+  void FreeFrom(std::uint32_t limit);
+
   // The lowest free id, or size() when there is none.
   std::uint32_t FindFree();
 

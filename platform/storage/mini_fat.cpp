@@ -19,13 +19,18 @@ HRESULT CompoundFile::LoadMiniFat() {
     (void)miniFat_.TakeDirty();
   }
   const DirEntry& root = dir_.at(0);
-  if (root.size == 0 || root.start > kMaxRegSect) return S_OK;
+  if (root.size == 0 || root.start > kMaxRegSect) {
+    miniFat_.FreeFrom(0);
+    return S_OK;
+  }
   std::uint64_t needed = (root.size + SectorSize() - 1) >> header_.sectorShift;
   HRESULT hr = fat_.Walk(root.start, sectorLimit_, needed, &miniStream_);
   if (FAILED(hr)) return hr;
   // A root size beyond its chain is trusted only as far as the chain goes.
   miniStreamSize_ = std::min<std::uint64_t>(
       root.size, static_cast<std::uint64_t>(miniStream_.size()) << header_.sectorShift);
+  miniFat_.FreeFrom(static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(miniStreamSize_ / kMiniSectorSize, miniFat_.size())));
   return S_OK;
 }
 

@@ -154,6 +154,23 @@ TEST_F(Damage, NoCutOrFlipCrashes) {
   }
 }
 
+// FAT entries past the end of the file are garbage here: new sectors still go right after the
+// last one instead of past the whole table.
+TEST_F(Damage, GarbagePastTheEndDoesNotBloatTheFile) {
+  std::vector<std::uint8_t> bytes = good_;
+  std::uint32_t sectors = static_cast<std::uint32_t>(bytes.size() / 512 - 1);
+  for (std::uint32_t id = sectors; id < 128; ++id) SetU32(&bytes, FatEntry(id), 0xFFFFFFFE);
+  std::string path = temp_.File("garbage.kvsl");
+  WriteFileBytes(path, bytes);
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(W(path).c_str(), nullptr, kReadWrite, nullptr, 0, root.Put()), S_OK);
+    ASSERT_EQ(PutStream(root.Get(), "added", Pattern(5000, 9)), S_OK);
+    EXPECT_EQ(CheckStorageInvariants(root.Get()), "");
+  }
+  EXPECT_LE(std::filesystem::file_size(path), bytes.size() + 11 * 512);
+}
+
 TEST_F(Damage, TruncatedFileOnDisk) {
   std::string path = temp_.File("cut.kvsl");
   WriteFileBytes(path, std::vector<std::uint8_t>(good_.begin(), good_.begin() + 1000));
