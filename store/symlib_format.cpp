@@ -196,6 +196,16 @@ SymbolStreamName DeriveStreamName(std::string_view name) {
   } else {
     result.streamName = std::string(name);
   }
+  // Element names can't hold these; a lead byte's trail byte is left alone.
+  for (std::size_t i = 0; i < result.streamName.size(); ++i) {
+    char& c = result.streamName[i];
+    if (IsDBCSLeadByte(static_cast<BYTE>(c))) {
+      ++i;
+    } else if (c == '/' || c == '\\' || c == ':' || c == '!') {
+      c = '_';
+      result.needsNameField = true;
+    }
+  }
   if (IsHeaderStreamName(result.streamName.c_str())) {
     result.streamName += "~1";
     result.needsNameField = true;

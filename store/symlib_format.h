@@ -120,7 +120,8 @@ bool DecodeSymbolStream(std::span<const BYTE> bytes, DecodedSymbolStream* out);
 // The element name a writer uses for a symbol name and whether the whole name must go into the
 // SYMF_NAME field: a name over 31 bytes keeps its first 29 (never splitting a multibyte
 // character); a name that is the header's element name in any case gets "~1" appended, so no
-// writer ever replaces the header.
+// writer ever replaces the header; the bytes an element name can't hold ('/', '\\', ':', '!',
+// legal in drawing block names) become '_'. Each change puts the whole name in the field.
 struct SymbolStreamName {
   std::string streamName;
   bool needsNameField = false;

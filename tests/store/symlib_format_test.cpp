@@ -153,6 +153,8 @@ TEST(StreamName, LongNamesAndTheHeaderName) {
       {"Symlib Header", "Symlib Header~1", true},
       {"sYMLIB hEADER", "sYMLIB hEADER~1", true},
       {"Symlib Headers", "Symlib Headers", false},
+      {"Door/Left", "Door_Left", true},
+      {"A\\B:C!D", "A_B_C_D", true},
   };
   for (const Case& c : cases) {
     SymbolStreamName n = DeriveStreamName(c.name);
@@ -171,6 +173,8 @@ TEST(StreamName, CutNeverSplitsADoubleByteCharacter) {
   EXPECT_EQ(n.streamName, std::string(28, 'x'));
   EXPECT_TRUE(n.needsNameField);
   char field[4];
+  // A trail byte that is a backslash stays: it is no separator there.
+  EXPECT_EQ(DeriveStreamName("\x83\x5C").streamName, "\x83\x5C");
   CopyTextToField(field, "a\x82\xA0");
   EXPECT_STREQ(field, "a\x82\xA0");
   CopyTextToField(field, "ab\x82\xA0");
