@@ -283,3 +283,41 @@ TEST(Placement, CircleExtentsAndArcsExact) {
   EXPECT_NEAR(e.maxY, 5, 1e-9);  // the arc's top at (20, 5)
   EXPECT_NEAR(e.maxX, 20 + 5 * std::sqrt(0.5), 1e-9);
 }
+
+TEST(Placement, ViewOptionsForPaperSpaceTextAndLineWeights) {
+  const Drawing d = Read(
+      DxfText()
+          .Header(4)  // millimetres
+          .BeginEntities()
+          .Add({{0, "LINE"}, {8, "0"}, {370, "50"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}})
+          .Add({{0, "LINE"}, {8, "0"}, {67, "1"}, {10, "0"}, {20, "0"}, {11, "0"}, {21, "10"}})
+          .Add({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "Note"}})
+          .EndSection()
+          .End());
+  class Widths final : public PrimitiveSink {
+   public:
+    std::vector<double> widths;
+    int texts = 0;
+    void Polyline(const std::vector<Point>&, COLORREF, double w) override { widths.push_back(w); }
+    void Polygons(const std::vector<Point>&, const std::vector<std::uint32_t>&, COLORREF) override {
+    }
+    void Circle(Point, double, COLORREF, double) override {}
+    void Dot(Point, COLORREF) override {}
+    void Text(const TextRun&, COLORREF) override { ++texts; }
+  };
+  auto walk = [&](const ViewOptions& options) {
+    Widths sink;
+    WalkBlock(d, d.modelSpace, Matrix::Scale(4, 4), options, false, &sink);
+    return sink;
+  };
+  const Widths plain = walk({});
+  EXPECT_EQ(plain.widths, std::vector<double>{0});  // paper space left out, lines thin
+  EXPECT_EQ(plain.texts, 1);
+  ViewOptions all;
+  all.paperSpace = true;
+  all.lineWeights = true;  // 0.5 mm at 4 device units per millimetre
+  all.text = 0;
+  const Widths shown = walk(all);
+  EXPECT_EQ(shown.widths, (std::vector<double>{2, 0}));
+  EXPECT_EQ(shown.texts, 0);
+}
