@@ -46,8 +46,10 @@ bool FitsInBlock(const BITMAPINFOHEADER& h, size_t blockSize) {
   uint64_t height = h.biHeight < 0 ? -int64_t{h.biHeight} : h.biHeight;
   uint64_t stride = ((uint64_t(h.biWidth) * h.biBitCount + 31) / 32) * 4;
   uint64_t masks = h.biCompression == BI_BITFIELDS ? 12 : 0;
-  uint64_t colors =
-      h.biClrUsed ? (h.biClrUsed & 0xFFFF) : (h.biBitCount <= 8 ? 1u << h.biBitCount : 0);
+  // The bitmap is made by the whole biClrUsed, while the pixels are found by its low 16 bits:
+  // a count beyond them has no sound reading.
+  if (h.biClrUsed > 0xFFFF) return false;
+  uint64_t colors = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? 1u << h.biBitCount : 0);
   uint64_t needed = uint64_t{h.biSize} + masks + colors * 4 + stride * height;
   return needed <= blockSize;
 }

@@ -92,4 +92,18 @@ TEST(DibToBitmap, MakesAScreenBitmapOfTheThumbnailAndRefusesWhatTheBlockCannotHo
   GlobalFree(block);
 }
 
+TEST(DibToBitmap, RefusesAColourCountBeyondSixteenBits) {
+  // The low 16 bits of biClrUsed count two colours (or none), but the bitmap's colour table
+  // is read by the whole count: a block of 1 x 1 pixel holds neither table.
+  for (DWORD clrUsed : {0x10002u, 0x10000u}) {
+    SCOPED_TRACE(clrUsed);
+    std::vector<BYTE> dib = PackedDib(1, 1, 8, clrUsed, 2);
+    HGLOBAL block = GlobalAlloc(GHND, dib.size());
+    std::memcpy(GlobalLock(block), dib.data(), dib.size());
+    GlobalUnlock(block);
+    EXPECT_EQ(DibToBitmap(block, nullptr), nullptr);
+    GlobalFree(block);
+  }
+}
+
 }  // namespace
