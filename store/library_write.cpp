@@ -105,12 +105,13 @@ int CopySymbolToLibrary(CLibraryStore* store, int destination, int source, int s
   if (thumbnail != nullptr)
     fields.thumbnail = {thumbnail, static_cast<std::size_t>(thumbnailStored)};
   fields.name = name;
+  // A copy that didn't reach the file is a failure: the move command drops the source of
+  // every symbol reported copied.
   const std::vector<BYTE> bytes = EncodeSymbolStream(fields);
-  WriteAll(stream.Get(), bytes.data(), bytes.size());
+  if (!WriteAll(stream.Get(), bytes.data(), bytes.size())) return 0;
   stream.Reset();
 
   stream = CreateChildStream(data.Get(), streamName.streamName.c_str(), kCreateReadWriteMode);
   if (!stream) return 0;
-  WriteAll(stream.Get(), picture, static_cast<std::size_t>(pictureStored));
-  return 1;
+  return WriteAll(stream.Get(), picture, static_cast<std::size_t>(pictureStored)) ? 1 : 0;
 }

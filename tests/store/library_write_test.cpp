@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -40,6 +42,27 @@ class OneLibrary : public ::testing::Test {
 
   TestFolder folder;
   std::unique_ptr<CLibraryStore> store;
+};
+
+// While it lives no file of this process may grow past `bytes`: writes that would grow one fail
+// as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::size_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*previous_)(int) = nullptr;
 };
 
 using Setters = OneLibrary;
@@ -292,4 +315,26 @@ TEST_F(CopySymbol, FailuresLeaveTheDestinationAlone) {
   EXPECT_GE(FindSymbol(*store, 2, "SYMLIB HEADER"), 0);
   EXPECT_STREQ(store->GetLibrary(2).symbols[FindSymbol(*store, 2, "SYMLIB HEADER")].streamName,
                "SYMLIB HEADER~1");
+}
+
+TEST_F(CopySymbol, ADestinationThatCannotTakeTheSymbolFailsTheCopy) {
+  // A picture of 64 KiB that doesn't compress, stored raw.
+  TestSymbol big = MakeSymbol("Big", 1);
+  big.picture.resize(64 * 1024);
+  std::uint32_t x = 12345;
+  for (BYTE& b : big.picture) b = static_cast<BYTE>((x = x * 1103515245u + 12345u) >> 24);
+  const LONG size = static_cast<LONG>(big.picture.size());
+  std::memcpy(big.stream.data() + 12, &size, 4);
+  std::memcpy(big.stream.data() + 16, &size, 4);
+  Load({big});
+  WriteLibrary(folder.File("b.kvsl"), LibrarySpec{});
+  Rescan();
+  int stored = 0;
+  int raw = 0;
+  ASSERT_NE(store->GetPicture(0, 0, &stored, &raw), nullptr);  // held before the limit
+  {
+    // Room for the new elements, not for the picture.
+    FileSizeLimit limit(FileBytes(folder.File("b.kvsl")).size() + 8192);
+    EXPECT_EQ(CopySymbolToLibrary(store.get(), 1, 0, 0), 0);  // a move must keep the source
+  }
 }
