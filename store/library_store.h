@@ -82,7 +82,7 @@ class CLibraryStore {
   void SetLibraryDescription(int library, const char* text);
   // Writes the loaded library over its own file in place: the header, every kept symbol's
   // stream; deleted symbols' streams are destroyed. 0 when not loaded, else 1 (modified stays
-  // set when the file or its "Symbol Library" storage didn't open).
+  // set when the file or its "Symbol Library" storage didn't open, or a write failed).
   int SaveLibrary(int library);
 
   // The records, for readers that need more than the accessors.

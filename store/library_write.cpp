@@ -30,27 +30,29 @@ SymbolStreamFields FieldsOf(const SymbolRecord& r) {
   return f;
 }
 
-void WriteHeader(IStorage* storage, const LibraryRecord& lib) {
+// False when a write failed (a header that doesn't open is left as it was).
+bool WriteHeader(IStorage* storage, const LibraryRecord& lib) {
   ComPtr<IStream> stream = OpenChildStream(storage, kSymlibHeaderStream, kReadWriteMode);
-  if (!stream) return;
+  if (!stream) return true;
   BYTE bytes[SYMLIB_HEADER_SIZE];
   EncodeSymlibHeader(MakeSymlibHeader(FieldText(lib.description, sizeof lib.description),
                                       FieldText(lib.company, sizeof lib.company), ""),
                      bytes);
-  WriteAll(stream.Get(), bytes, sizeof bytes);
+  return WriteAll(stream.Get(), bytes, sizeof bytes);
 }
 
-void SaveSymbol(IStorage* storage, const SymbolRecord& r) {
+// False when a write failed; a symbol that can't be written is passed over.
+bool SaveSymbol(IStorage* storage, const SymbolRecord& r) {
   if (r.deleted) {
     storage->DestroyElement(ElementNameToWide(r.streamName).c_str());
-    return;
+    return true;
   }
-  if (!ThumbnailHeld(r.thumbnail, r.thumbnailStoredSize)) return;
+  if (!ThumbnailHeld(r.thumbnail, r.thumbnailStoredSize)) return true;
   ComPtr<IStream> stream = OpenChildStream(storage, r.streamName, kReadWriteMode);
-  if (!stream) return;
+  if (!stream) return true;
   // Written from the start without shortening: readers never look past the flagged fields.
   const std::vector<BYTE> bytes = EncodeSymbolStream(FieldsOf(r));
-  WriteAll(stream.Get(), bytes.data(), bytes.size());
+  return WriteAll(stream.Get(), bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -61,9 +63,10 @@ int CLibraryStore::SaveLibrary(int library) {
   ComPtr<IStorage> root = OpenRootFile(lib.path, kReadWriteMode);
   ComPtr<IStorage> storage = OpenChildStorage(root.Get(), kSymbolLibraryStorage, kReadWriteMode);
   if (!storage) return 1;  // nothing written; still modified
-  WriteHeader(storage.Get(), lib);
-  for (LONG i = 0; i < lib.symbolCount; ++i) SaveSymbol(storage.Get(), lib.symbols[i]);
-  lib.modified = FALSE;
+  bool written = WriteHeader(storage.Get(), lib);
+  for (LONG i = 0; i < lib.symbolCount; ++i) written &= SaveSymbol(storage.Get(), lib.symbols[i]);
+  // Edits that didn't reach the file stay offered for saving.
+  if (written) lib.modified = FALSE;
   return 1;
 }
 

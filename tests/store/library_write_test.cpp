@@ -317,6 +317,18 @@ TEST_F(CopySymbol, FailuresLeaveTheDestinationAlone) {
                "SYMLIB HEADER~1");
 }
 
+TEST_F(SaveLibrary, WritesThatFailKeepTheLibraryModified) {
+  std::vector<TestSymbol> symbols;
+  for (int i = 0; i < 8; ++i) symbols.push_back(MakeSymbol("S" + std::to_string(i), i + 1));
+  Load(symbols);
+  for (int i = 0; i < 8; ++i) store->SetSymbolHyperlink(0, i, std::string(259, 'h').c_str());
+  {
+    FileSizeLimit limit(FileBytes(Path()).size());
+    EXPECT_EQ(store->SaveLibrary(0), 1);
+  }
+  EXPECT_TRUE(store->IsLibraryModified(0));  // still offered for saving
+}
+
 TEST_F(CopySymbol, ADestinationThatCannotTakeTheSymbolFailsTheCopy) {
   // A picture of 64 KiB that doesn't compress, stored raw.
   TestSymbol big = MakeSymbol("Big", 1);
