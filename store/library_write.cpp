@@ -49,6 +49,8 @@ bool SaveSymbol(IStorage* storage, const SymbolRecord& r) {
   }
   if (!ThumbnailHeld(r.thumbnail, r.thumbnailStoredSize)) return true;
   ComPtr<IStream> stream = OpenChildStream(storage, r.streamName, kReadWriteMode);
+  // A symbol whose stream an earlier save destroyed and that was restored since gets it back.
+  if (!stream) stream = CreateChildStream(storage, r.streamName, kCreateReadWriteMode);
   if (!stream) return true;
   // Written from the start without shortening: readers never look past the flagged fields.
   const std::vector<BYTE> bytes = EncodeSymbolStream(FieldsOf(r));

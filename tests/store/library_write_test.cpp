@@ -350,3 +350,21 @@ TEST_F(CopySymbol, ADestinationThatCannotTakeTheSymbolFailsTheCopy) {
     EXPECT_EQ(CopySymbolToLibrary(store.get(), 1, 0, 0), 0);  // a move must keep the source
   }
 }
+
+TEST_F(SaveLibrary, ASymbolRestoredAfterItsDeletionWasSavedComesBack) {
+  Load({MakeSymbol("Kept", 1), MakeSymbol("Restored", 2, SYMF_DESCRIPTION, "", "", "desc")});
+  const int restored = FindSymbol(*store, 0, "Restored");
+  store->DeleteSymbol(0, restored);
+  store->SaveLibrary(0);
+  store->SetSymbolDeleted(0, restored, 0);
+  store->SaveLibrary(0);
+
+  Rescan();
+  const int again = FindSymbol(*store, 0, "Restored");
+  ASSERT_GE(again, 0);
+  EXPECT_STREQ(store->GetSymbolDescription(0, again), "desc");
+  int stored = 0;
+  int raw = 0;
+  EXPECT_NE(store->GetThumbnail(0, again, &stored, &raw), nullptr);
+  EXPECT_NE(store->GetPicture(0, again, &stored, &raw), nullptr);  // never left "Symbol Data"
+}
