@@ -35,7 +35,7 @@ HRESULT CompoundFile::Create(std::unique_ptr<Backing> backing, std::unique_ptr<C
   e.color = kBlack;
   e.start = kEndOfChain;
   file->dir_.MarkNewStorage(root);
-  file->difatDirty_ = file->headerDirty_ = true;
+  file->difatDirty_ = true;
   hr = file->Flush();
   if (FAILED(hr)) return hr;
   *out = std::move(file);
@@ -52,6 +52,7 @@ HRESULT CompoundFile::Open(std::unique_ptr<Backing> backing, std::unique_ptr<Com
   if (FAILED(hr)) return hr;
   if (backing->Size() < header.SectorSize()) return STG_E_INVALIDHEADER;
   std::unique_ptr<CompoundFile> file(new CompoundFile(std::move(backing), header));
+  std::copy(bytes, bytes + kHeaderSize, file->writtenHeader_.begin());
   hr = file->Load();
   if (FAILED(hr)) return hr;
   *out = std::move(file);
@@ -123,7 +124,6 @@ HRESULT CompoundFile::AllocateEntry(std::uint32_t* id) {
   HRESULT hr = AppendToChain(&dirChain_);
   if (FAILED(hr)) return hr;
   dir_.Extend();
-  headerDirty_ = true;
   *id = dir_.TakeFree();
   return S_OK;
 }

@@ -14,6 +14,7 @@
 //  6. The file is long enough to hold every sector in use.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -134,7 +135,7 @@ class CompoundFile {
   std::vector<std::uint32_t> fatSectors_;    // where each FAT sector lives (the DIFAT)
   std::vector<std::uint32_t> difatSectors_;  // the DIFAT's own sectors
   bool difatDirty_ = false;
-  bool headerDirty_ = false;
+  std::array<std::uint8_t, kHeaderSize> writtenHeader_{};  // what the file's header holds
   std::uint32_t sectorLimit_ = 0;  // sectors the file holds or this engine allocated
   AllocTable miniFat_;
   std::vector<std::uint32_t> miniFatChain_;

@@ -1,6 +1,7 @@
 // The FAT's own sectors: listed by the DIFAT (the header's 109 slots, then DIFAT sectors), read
 // at open, grown when every sector is taken.
 #include <algorithm>
+#include <array>
 
 #include "platform/storage/compound_file.h"
 #include "platform/storage/le.h"
@@ -60,7 +61,7 @@ HRESULT CompoundFile::GrowFat() {
     difatSectors_.push_back(difat);
     sectorLimit_ = std::max(sectorLimit_, difat + 1);
   }
-  difatDirty_ = headerDirty_ = true;
+  difatDirty_ = true;
   return S_OK;
 }
 
@@ -82,7 +83,6 @@ HRESULT CompoundFile::AppendToChain(std::vector<std::uint32_t>* chain) {
   if (FAILED(hr)) return hr;
   if (!chain->empty()) fat_.Set(chain->back(), id);
   chain->push_back(id);
-  headerDirty_ = true;
   return S_OK;
 }
 
@@ -112,10 +112,12 @@ HRESULT CompoundFile::WriteHeader() {
   header_.dirSectorCount = IsVersion3() ? 0 : static_cast<std::uint32_t>(dirChain_.size());
   header_.firstMiniFatSector = miniFatChain_.empty() ? kEndOfChain : miniFatChain_[0];
   header_.miniFatSectorCount = static_cast<std::uint32_t>(miniFatChain_.size());
-  std::uint8_t bytes[kHeaderSize];
-  EncodeHeader(header_, bytes);
-  headerDirty_ = false;
-  return backing_->Write(0, bytes, sizeof bytes);
+  std::array<std::uint8_t, kHeaderSize> bytes;
+  EncodeHeader(header_, bytes.data());
+  if (bytes == writtenHeader_) return S_OK;  // most calls change no count
+  HRESULT hr = backing_->Write(0, bytes.data(), bytes.size());
+  if (SUCCEEDED(hr)) writtenHeader_ = bytes;
+  return hr;
 }
 
 }  // namespace cfb

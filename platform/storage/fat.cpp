@@ -11,7 +11,12 @@ void AllocTable::Set(std::uint32_t id, std::uint32_t value) {
   if (next_[id] == value) return;
   next_[id] = value;
   dirty_.insert(id / perSector_);
-  if (value == kFreeSect && id < freeHint_) freeHint_ = id;
+  if (id < scanFrom_) {
+    if (value == kFreeSect)
+      freedBelow_.insert(id);
+    else
+      freedBelow_.erase(id);
+  }
 }
 
 void AllocTable::AppendSector(const std::uint8_t* bytes) {
@@ -30,11 +35,14 @@ void AllocTable::Extend() {
 
 void AllocTable::FreeFrom(std::uint32_t limit) {
   for (std::uint32_t id = limit; id < size(); ++id) next_[id] = kFreeSect;
+  scanFrom_ = 0;
+  freedBelow_.clear();
 }
 
 std::uint32_t AllocTable::FindFree() {
-  while (freeHint_ < size() && next_[freeHint_] != kFreeSect) ++freeHint_;
-  return freeHint_;
+  if (!freedBelow_.empty()) return *freedBelow_.begin();
+  while (scanFrom_ < size() && next_[scanFrom_] != kFreeSect) ++scanFrom_;
+  return scanFrom_;
 }
 
 HRESULT AllocTable::Walk(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,

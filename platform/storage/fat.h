@@ -48,7 +48,10 @@ class AllocTable {
  private:
   std::uint32_t perSector_;
   std::vector<std::uint32_t> next_;
-  std::uint32_t freeHint_ = 0;
+  // Allocation in O(log n): every free id below scanFrom_ is in freedBelow_; ids from
+  // scanFrom_ on are scanned once, in order.
+  std::uint32_t scanFrom_ = 0;
+  std::set<std::uint32_t> freedBelow_;
   std::set<std::uint32_t> dirty_;
 };
 
