@@ -94,8 +94,15 @@ HRESULT CompoundFile::LoadDirectory() {
 }
 
 HRESULT CompoundFile::Flush() {
+  // After a failure nothing more is written: the file keeps its last complete state. The file
+  // grows before any table names its new sectors, so a file that can't grow is left as it was.
+  if (FAILED(failure_)) return failure_;
+  HRESULT hr = backing_->GrowTo(SectorOffset(sectorLimit_));
+  if (FAILED(hr)) {
+    failure_ = hr;
+    return hr;
+  }
   std::vector<std::uint8_t> bytes(SectorSize());
-  HRESULT hr = S_OK;
   for (std::uint32_t k : miniFat_.TakeDirty()) {
     miniFat_.EncodeSector(k, bytes.data());
     if (SUCCEEDED(hr)) hr = WriteSector(miniFatChain_[k], bytes.data());
@@ -112,7 +119,6 @@ HRESULT CompoundFile::Flush() {
     hr = WriteDifat();
     difatDirty_ = false;
   }
-  if (SUCCEEDED(hr)) hr = backing_->GrowTo(SectorOffset(sectorLimit_));
   if (SUCCEEDED(hr)) hr = WriteHeader();
   if (FAILED(hr)) failure_ = hr;
   return hr;

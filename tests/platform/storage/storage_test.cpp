@@ -1,4 +1,7 @@
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <random>
 
@@ -381,6 +384,34 @@ TEST(Storage, ManySiblingsKeepAValidTree) {
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
     ASSERT_EQ(GetStream(root.Get(), upper), Pattern(i % 200, i)) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Storage, AFileThatCannotGrowKeepsItsLastCompleteState) {
+  TempFolder temp;
+  std::string path = temp.File("full.kvsl");
+  {
+    ComPtr<IStorage> root = CreateFile(path);
+    ASSERT_EQ(PutStream(root.Get(), "keep", Pattern(10000, 3)), S_OK);
+  }
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_IGN);
+  {
+    ComPtr<IStorage> root = OpenFile(path);
+    struct rlimit full = old;
+    full.rlim_cur = FileBytes(path).size();  // a full disk: not one byte more
+    setrlimit(RLIMIT_FSIZE, &full);
+    EXPECT_NE(PutStream(root.Get(), "big", Pattern(100000, 4)), S_OK);
+    EXPECT_NE(PutStream(root.Get(), "small", Pattern(100, 5)), S_OK);
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  ComPtr<IStorage> root = OpenFile(path, kRead);
+  EXPECT_EQ(GetStream(root.Get(), "keep"), Pattern(10000, 3));
+  EXPECT_EQ(CheckStorageInvariants(root.Get()), "");
 }
 
 }  // namespace
