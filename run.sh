@@ -10,8 +10,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF 
 cmake --build "$build"
 
 app="$build/shell/kvsymlib"
-if [[ ! -x "$app" ]]; then
-  echo "Built everything; the application window is not built yet."
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  echo "Built $app, but there is no display to show it on (DISPLAY, WAYLAND_DISPLAY and"
+  echo "QT_QPA_PLATFORM are all unset)."
   exit 0
 fi
 exec "$app" "$@"

@@ -53,9 +53,9 @@ void WriteShellLibrary(const std::string& path, const std::string& description,
     fields.header.flags = SYMF_NAME | SYMF_SCALE | SYMF_PARTID | SYMF_HYPERLINK | SYMF_DESCRIPTION;
     fields.header.thumbnailStoredSize = static_cast<LONG>(storedThumbnail.size());
     fields.header.thumbnailRawSize = static_cast<LONG>(dib.size());
+    fields.thumbnail = storedThumbnail;
     fields.header.pictureStoredSize = static_cast<LONG>(storedPicture.size());
     fields.header.pictureRawSize = static_cast<LONG>(picture.size());
-    fields.thumbnail = storedThumbnail;
     fields.name = symbol.name;
     fields.hyperlink = symbol.hyperlink;
     fields.description = symbol.description;
@@ -64,6 +64,10 @@ void WriteShellLibrary(const std::string& path, const std::string& description,
     TestSymbol test;
     test.streamName = symbol.name;
     test.stream = EncodeSymbolStream(fields);
+    if (symbol.damagedThumbnail) {
+      const LONG beyond = 0x100000;
+      std::memcpy(test.stream.data() + 4, &beyond, sizeof beyond);
+    }
     test.picture = storedPicture;
     spec.symbols.push_back(test);
   }

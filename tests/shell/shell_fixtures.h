@@ -22,6 +22,7 @@ struct ShellSymbol {
   std::string hyperlink;
   std::string description;
   BYTE colour = 1;
+  bool damagedThumbnail = false;  // its stored size runs past the stream: copies fail
 };
 
 // A library whose symbols carry those fields, real thumbnails and 100 x 50 pictures.

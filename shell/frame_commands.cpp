@@ -1,0 +1,182 @@
+// The library and symbol commands of the main frame, with their enable rules.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <vector>
+
+#include "import/add_symbols.h"
+#include "platform/gdi/gdi.h"
+#include "resources/resources.h"
+#include "shell/child_view.h"
+#include "shell/field_text.h"
+#include "shell/file_dialog.h"
+#include "shell/kv_app.h"
+#include "shell/library_dialogs.h"
+#include "shell/main_frame.h"
+#include "shell/new_library_dialog.h"
+#include "shell/preview_pane.h"
+#include "store/library_store.h"
+#include "store/symlib_format.h"
+
+namespace {
+
+// The symbol indices of the view's selected items, first to last.
+std::vector<int> SelectedSymbols(const CChildView& view) {
+  std::vector<int> symbols;
+  for (int position = view.GetFirstSelectedSymbolPos(); position != 0;) {
+    int symbol = view.GetItemSymbolIndex(view.GetNextSelectedSymbolItem(position));
+    if (symbol >= 0) symbols.push_back(symbol);
+  }
+  return symbols;
+}
+
+}  // namespace
+
+void CMainFrame::BindCommands() {
+  auto libraries = [this] { return store != nullptr ? store->GetLibraryCount() : 0; };
+  auto enableWhen = [this](UINT id, std::function<bool()> rule) {
+    OnUpdateCommand(id, [rule](CCmdUI* ui) { ui->Enable(rule()); });
+  };
+  auto symbolRule = [this, libraries] { return selectedSymbol >= 0 && libraries() != 0; };
+
+  OnCommand(ID_LIBRARY_PATH, [this] { OnSelectLibraryPath(); });
+  OnCommand(ID_LIBRARY_NEW, [this] { OnCreateNewLibrary(); });
+  OnCommand(ID_LIBRARY_DESCRIPTION, [this] { OnChangeLibraryDescription(); });
+  enableWhen(ID_LIBRARY_DESCRIPTION, [libraries] { return libraries() > 0; });
+  OnCommand(ID_LIBRARY_SAVE, [this] { OnSaveLibrary(); });
+  enableWhen(ID_LIBRARY_SAVE,
+             [this] { return HasActiveLibrary() && store->IsLibraryModified(activeLibrary); });
+  OnCommand(ID_SYMBOL_ADD_FROM_FILE, [this] { OnAddFromFile(); });
+  enableWhen(ID_SYMBOL_ADD_FROM_FILE, [libraries] { return libraries() > 0; });
+  OnCommand(ID_SYMBOL_PROPERTIES, [this] { OnSymbolProperties(); });
+  enableWhen(ID_SYMBOL_PROPERTIES, symbolRule);
+  OnCommand(ID_SYMBOL_MOVE, [this] { OnMoveToLibrary(); });
+  enableWhen(ID_SYMBOL_MOVE, [libraries] { return libraries() > 1; });
+  OnCommand(ID_SYMBOL_COPY, [this] { OnCopyToLibrary(); });
+  enableWhen(ID_SYMBOL_COPY, [libraries] { return libraries() > 1; });
+  OnCommand(ID_SYMBOL_DELETE, [this] { OnDeleteSymbol(); });
+  enableWhen(ID_SYMBOL_DELETE, symbolRule);
+  OnCommand(ID_SYMBOL_COPY_TO_CLIPBOARD, [this] { OnCopyToClipboard(); });
+  enableWhen(ID_SYMBOL_COPY_TO_CLIPBOARD, symbolRule);
+  // ID_LIBRARY_SAVE_ALL has no handler, so it stays disabled.
+}
+
+void CMainFrame::OnSelectLibraryPath() {
+  CKvZozOriVaradidApp* app = KvApp();
+  if (app == nullptr) return;
+  CSelectFolder dialog(this);
+  dialog.folder = app->libraryFolder;
+  if (dialog.DoModal() != IDOK) return;
+  app->libraryFolder = dialog.folder;
+  RebuildStore(0);
+}
+
+void CMainFrame::OnCreateNewLibrary() {
+  CNewLibrary dialog(nullptr, [] { return KvApp() != nullptr ? KvApp()->libraryFolder : ""; });
+  if (dialog.DoModal() == IDOK) RebuildStore(0);
+}
+
+void CMainFrame::OnChangeLibraryDescription() {
+  if (!HasActiveLibrary()) return;
+  CDescription dialog(this);
+  dialog.description = store->GetLibraryDescription(activeLibrary);
+  if (dialog.DoModal() != IDOK) return;
+  std::string text = FitToField(dialog.description, sizeof(LibraryRecord::description));
+  store->SetLibraryDescription(activeLibrary, text.c_str());
+  FillLibraryBar();
+}
+
+void CMainFrame::OnSaveLibrary() {
+  if (HasActiveLibrary()) store->SaveLibrary(activeLibrary);
+}
+
+void CMainFrame::OnAddFromFile() {
+  CFileDialog dialog(LoadResourceString(IDS_SELECT_FILES_TO_ADD),
+                     LoadResourceString(IDS_ALL_FILES_FILTER), nullptr);
+  if (dialog.DoModal() != IDOK) return;
+  if (HasActiveLibrary()) {
+    for (const std::string& path : dialog.GetPathNames())
+      AddSymbolsFromDrawing(store, activeLibrary, path.c_str());
+  }
+  RebuildStore(activeLibrary);
+}
+
+void CMainFrame::OnSymbolProperties() { ShowSymbolProperties(selectedSymbol); }
+
+void CMainFrame::OnDeleteSymbol() {
+  if (!HasSelectedSymbol() || symbolView == nullptr) return;
+  if (symbolView->GetSelectedSymbolCount() <= 1) {
+    store->DeleteSymbol(activeLibrary, selectedSymbol);
+  } else if (AfxMessageBox(LoadResourceString(IDS_MULTIPLE_SELECTION),
+                           MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+    for (int symbol : SelectedSymbols(*symbolView)) store->DeleteSymbol(activeLibrary, symbol);
+  }
+  symbolView->FillSymbols(store, activeLibrary);
+  selectedSymbol = 0;
+  if (previewPane != nullptr) previewPane->SetSymbol(store, activeLibrary, 0);
+}
+
+void CMainFrame::OnCopyToClipboard() {
+  if (!HasSelectedSymbol()) return;
+  int storedSize = 0, rawSize = 0;
+  const BYTE* stored = store->GetPicture(activeLibrary, selectedSymbol, &storedSize, &rawSize);
+  if (stored == nullptr) return;
+  std::vector<BYTE> raw;
+  if (!UnpackSymbolBlob(stored, storedSize, rawSize, &raw)) return;
+  // Only what makes a metafile goes to the clipboard.
+  HENHMETAFILE picture = SetEnhMetaFileBits(static_cast<UINT>(raw.size()), raw.data());
+  if (picture == nullptr) return;
+  std::vector<BYTE> bits(GetEnhMetaFileBits(picture, 0, nullptr));
+  GetEnhMetaFileBits(picture, static_cast<UINT>(bits.size()), bits.data());
+  DeleteEnhMetaFile(picture);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr || bits.empty()) return;
+  auto* data = new QMimeData();
+  data->setData("image/emf", QByteArray(reinterpret_cast<const char*>(bits.data()),
+                                        static_cast<qsizetype>(bits.size())));
+  clipboard->setMimeData(data);
+}
+
+int CMainFrame::ChooseDestination(BOOL moveMode) {
+  CSelectLibrary dialog(this);
+  dialog.store = store;
+  dialog.currentLibrary = activeLibrary;
+  dialog.symbol = selectedSymbol;
+  dialog.moveMode = moveMode;
+  if (dialog.DoModal() != IDOK || dialog.chosenLibrary == activeLibrary) return -1;
+  return dialog.chosenLibrary;
+}
+
+void CMainFrame::OnCopyToLibrary() {
+  if (!HasSelectedSymbol() || symbolView == nullptr) return;
+  int destination = ChooseDestination(FALSE);
+  if (destination < 0) return;
+
+  bool copied = false;
+  if (symbolView->GetSelectedSymbolCount() > 1) {
+    for (int symbol : SelectedSymbols(*symbolView)) {
+      CopySymbolToLibrary(store, destination, activeLibrary, symbol);
+      copied = true;
+    }
+  } else {
+    copied = CopySymbolToLibrary(store, destination, activeLibrary, selectedSymbol) == 1;
+  }
+  if (copied) RebuildStore(activeLibrary);
+}
+
+void CMainFrame::OnMoveToLibrary() {
+  if (!HasActiveLibrary() || symbolView == nullptr) return;
+  int destination = ChooseDestination(TRUE);
+  if (destination < 0) return;
+
+  bool moved = false;
+  for (int symbol : SelectedSymbols(*symbolView)) {
+    if (CopySymbolToLibrary(store, destination, activeLibrary, symbol) == 1) {
+      store->DeleteSymbol(activeLibrary, symbol);
+      moved = true;
+    }
+  }
+  if (!moved) return;
+  store->SaveLibrary(activeLibrary);
+  RebuildStore(activeLibrary);
+}
