@@ -59,7 +59,6 @@ void CMainFrame::OnViewCaptionBar() {
 
 LRESULT CMainFrame::OnToolbarContextMenu(WPARAM, LPARAM lp) {
   auto* popup = new CBCGPPopupMenu(this, this);
-  popup->setAttribute(Qt::WA_DeleteOnClose);
   if (!popup->Create(this, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), IDR_TOOLBAR_MENU, 0)) delete popup;
   return 0;
 }

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <QPointer>
-#include <QTimer>
 #include <string>
 
 #include "platform/com/com.h"
@@ -46,9 +44,7 @@ BOOL CKvZozOriVaradidApp::InitInstance() {
   AfxSetResourceModule(&KvResources());
   InstallQtMessageBoxes();
   AfxCloseMainWindowOnTermination();
-#ifdef KV_HAVE_DRAWING_COMPONENTS
   RegisterDrawingComponents();
-#endif
 
   if (FAILED(OleInitialize(nullptr))) {
     AfxMessageBox(kOleFailed, MB_OK);
@@ -84,10 +80,7 @@ BOOL CKvZozOriVaradidApp::InitInstance() {
   if (frame->GetScannedLibraryCount() == 0) {
     std::string text = "No libraries found in the following folder: \"" + libraryFolder + "\"";
     MessageBoxA(frame, text.c_str(), "Libraries Not Found Error", MB_OK | MB_ICONHAND);
-    QPointer<CMainFrame> target(frame);
-    QTimer::singleShot(0, frame, [target] {
-      if (target) target->RouteCommand(ID_LIBRARY_PATH);
-    });
+    frame->PostCommand(ID_LIBRARY_PATH);
   }
   return TRUE;
 }
