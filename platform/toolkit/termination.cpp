@@ -16,6 +16,9 @@ void OnTerminationSignal(int) { terminationAsked = 1; }
 }  // namespace
 
 void AfxCloseMainWindowOnTermination() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, OnTerminationSignal);
   // The handler may only set the flag; the event loop looks at it.
   auto* poll = new QTimer(qApp);

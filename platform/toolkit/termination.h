@@ -2,5 +2,5 @@
 // its close box does (its questions are asked, its state saved), so the run ends normally.
 #pragma once
 
-// Called once, with the event loop's application object in place.
+// Called with the event loop's application object in place; later calls do nothing.
 void AfxCloseMainWindowOnTermination();
