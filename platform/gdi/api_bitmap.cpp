@@ -83,7 +83,7 @@ BOOL DrawImage(Dc* d, int x, int y, int w, int h, const QImage& image, const QRe
   if (d->pathOpen) return TRUE;
   d->AddBounds(box);
   if (d->type == DcType::Metafile) return TRUE;
-  Canvas canvas(*d, d->base.mapRect(QRectF(box)).toAlignedRect().adjusted(-2, -2, 2, 2));
+  Canvas canvas(*d, d->RealBox(box));
   QPainter* p = canvas.painter();
   if (!p) return TRUE;
   canvas.SetTransform(d->ToReal());
@@ -140,7 +140,7 @@ namespace {
 // The source rectangle of a transfer in device pixels of the source context.
 QRect SourceRect(Dc* src, int x, int y, int w, int h) {
   QRectF r = src->ToDevice().mapRect(QRectF(x, y, w, h).normalized());
-  return r.toAlignedRect();
+  return ToIntRect(r, 0).adjusted(0, 0, -1, -1);
 }
 
 BOOL Blt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {

@@ -76,9 +76,9 @@ int GetDeviceCaps(HDC dc, int index) {
     case TECHNOLOGY:
       return d->type == DcType::Metafile ? DT_METAFILE : DT_RASDISPLAY;
     case HORZSIZE:
-      return static_cast<int>(std::lround(d->width * 25.4 / d->dpiX));
+      return ClampCoordinate(std::round(d->width * 25.4 / d->dpiX));
     case VERTSIZE:
-      return static_cast<int>(std::lround(d->height * 25.4 / d->dpiY));
+      return ClampCoordinate(std::round(d->height * 25.4 / d->dpiY));
     case HORZRES:
       return d->width;
     case VERTRES:
@@ -226,8 +226,8 @@ void FixMetricExtents(Dc* d) {
     default:
       return;
   }
-  d->s.windowExt = {static_cast<LONG>(std::lround(d->width * 25.4 / d->dpiX * unitsPerMm)),
-                    static_cast<LONG>(std::lround(d->height * 25.4 / d->dpiY * unitsPerMm))};
+  d->s.windowExt = {ClampCoordinate(std::round(d->width * 25.4 / d->dpiX * unitsPerMm)),
+                    ClampCoordinate(std::round(d->height * 25.4 / d->dpiY * unitsPerMm))};
   d->s.viewportExt = {d->width, -d->height};
 }
 
@@ -239,10 +239,10 @@ void FixIsotropic(Dc* d) {
   if (!w.cx || !w.cy || !v.cx || !v.cy) return;
   double xs = std::fabs(double(v.cx) / w.cx), ys = std::fabs(double(v.cy) / w.cy);
   if (xs > ys) {
-    long cx = std::lround(std::fabs(double(w.cx)) * ys);
+    LONG cx = ClampCoordinate(std::round(std::fabs(double(w.cx)) * ys));
     v.cx = (v.cx < 0) != (w.cx < 0) ? -cx : cx;
   } else if (ys > xs) {
-    long cy = std::lround(std::fabs(double(w.cy)) * xs);
+    LONG cy = ClampCoordinate(std::round(std::fabs(double(w.cy)) * xs));
     v.cy = (v.cy < 0) != (w.cy < 0) ? -cy : cy;
   }
 }
@@ -312,14 +312,16 @@ BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old) {
   Dc* d = GetDcObject(dc);
   if (!d) return FALSE;
   POINT o = d->s.windowOrg;
-  return SetWindowOrgEx(dc, o.x + dx, o.y + dy, old);
+  return SetWindowOrgEx(dc, ClampCoordinate(double(o.x) + dx), ClampCoordinate(double(o.y) + dy),
+                        old);
 }
 
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
   Dc* d = GetDcObject(dc);
   if (!d) return FALSE;
   POINT o = d->s.viewportOrg;
-  return SetViewportOrgEx(dc, o.x + dx, o.y + dy, old);
+  return SetViewportOrgEx(dc, ClampCoordinate(double(o.x) + dx), ClampCoordinate(double(o.y) + dy),
+                          old);
 }
 
 namespace {
@@ -446,7 +448,7 @@ BOOL MapPoints(HDC dc, POINT* points, int count, bool inverse) {
   }
   for (int i = 0; i < count; ++i) {
     QPointF p = t.map(QPointF(points[i].x, points[i].y));
-    points[i] = {static_cast<LONG>(std::lround(p.x())), static_cast<LONG>(std::lround(p.y()))};
+    points[i] = {ClampCoordinate(std::round(p.x())), ClampCoordinate(std::round(p.y()))};
   }
   return TRUE;
 }
@@ -475,8 +477,10 @@ QRegion DeviceArea(const Dc* d) {
 
 QRegion LogicalRectToDevice(const Dc* d, int left, int top, int right, int bottom) {
   QRectF r = d->ToDevice().mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
-  return QRegion(QRect(QPoint(int(std::lround(r.left())), int(std::lround(r.top()))),
-                       QPoint(int(std::lround(r.right())) - 1, int(std::lround(r.bottom())) - 1)));
+  return QRegion(
+      QRect(QPoint(ClampCoordinate(std::round(r.left())), ClampCoordinate(std::round(r.top()))),
+            QPoint(ClampCoordinate(std::round(r.right())) - 1,
+                   ClampCoordinate(std::round(r.bottom())) - 1)));
 }
 
 }  // namespace
@@ -538,7 +542,7 @@ int OffsetClipRgn(HDC dc, int dx, int dy) {
   if (!d) return ERROR;
   if (d->s.clip) {
     QPointF v = d->ToDevice().map(QPointF(dx, dy)) - d->ToDevice().map(QPointF(0, 0));
-    d->s.clip->translate(int(std::lround(v.x())), int(std::lround(v.y())));
+    d->s.clip->translate(ClampCoordinate(std::round(v.x())), ClampCoordinate(std::round(v.y())));
   }
   Rec(d, emr::OFFSETCLIPRGN, {dx, dy});
   return ClipType(d);
@@ -557,8 +561,8 @@ int GetClipBox(HDC dc, RECT* out) {
   QTransform back = d->ToDevice().inverted(&invertible);
   QRectF r =
       invertible ? back.mapRect(QRectF(b.left(), b.top(), b.width(), b.height())) : QRectF(b);
-  *out = {LONG(std::lround(r.left())), LONG(std::lround(r.top())), LONG(std::lround(r.right())),
-          LONG(std::lround(r.bottom()))};
+  *out = {ClampCoordinate(std::round(r.left())), ClampCoordinate(std::round(r.top())),
+          ClampCoordinate(std::round(r.right())), ClampCoordinate(std::round(r.bottom()))};
   return ClipType(d);
 }
 

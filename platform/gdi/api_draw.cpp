@@ -124,8 +124,8 @@ BOOL DrawArc(HDC dc, ArcKind kind, int l, int t, int r, int b, int xs, int ys, i
   d->DrawPath(path, closed, true);
   if (kind == ArcKind::ArcTo) {
     QPointF endPoint = path.currentPosition();
-    d->s.position = {static_cast<LONG>(std::lround(endPoint.x())),
-                     static_cast<LONG>(std::lround(endPoint.y()))};
+    d->s.position = {ClampCoordinate(std::round(endPoint.x())),
+                     ClampCoordinate(std::round(endPoint.y()))};
   }
   return TRUE;
 }
@@ -331,8 +331,7 @@ BOOL AngleArc(HDC dc, int x, int y, DWORD radius, float startAngle, float sweepA
   path.arcTo(box, startAngle, sweepAngle);
   d->DrawPath(path, false, true);
   QPointF end = path.currentPosition();
-  d->s.position = {static_cast<LONG>(std::lround(end.x())),
-                   static_cast<LONG>(std::lround(end.y()))};
+  d->s.position = {ClampCoordinate(std::round(end.x())), ClampCoordinate(std::round(end.y()))};
   return TRUE;
 }
 
@@ -345,7 +344,7 @@ bool DevicePixel(Dc* d, int x, int y, QPoint* real) {
   if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || std::fabs(p.x()) > 1e9 ||
       std::fabs(p.y()) > 1e9)
     return false;
-  *real = QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+  *real = QPoint(ClampCoordinate(std::floor(p.x())), ClampCoordinate(std::floor(p.y())));
   return true;
 }
 
@@ -356,8 +355,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   if (!d) return CLR_INVALID;
   Rec(d, emr::SETPIXELV, {x, y, static_cast<int32_t>(color)});
   QPointF device = d->ToDevice().map(QPointF(x, y));
-  d->AddBounds(QRect(static_cast<int>(std::floor(device.x())),
-                     static_cast<int>(std::floor(device.y())), 1, 1));
+  d->AddBounds(QRect(ClampCoordinate(std::floor(device.x())),
+                     ClampCoordinate(std::floor(device.y())), 1, 1));
   QPoint real;
   if (d->type == DcType::Metafile || !DevicePixel(d, x, y, &real)) return color;
   {
@@ -446,7 +445,7 @@ BOOL FillLogicalRect(Dc* d, int left, int top, int right, int bottom, const Brus
   if (d->type == DcType::Metafile || d->pathOpen) return TRUE;
   QRect box = d->ShapeBounds(device, false);
   d->AddBounds(box);
-  Canvas canvas(*d, d->base.mapRect(QRectF(box)).toAlignedRect().adjusted(-2, -2, 2, 2));
+  Canvas canvas(*d, d->RealBox(box));
   if (QPainter* p = canvas.painter()) {
     canvas.SetTransform(d->base);
     p->setCompositionMode(QPainter::RasterOp_NotDestination);

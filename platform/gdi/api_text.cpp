@@ -68,7 +68,7 @@ QString FamilyFor(const LOGFONTW& log) {
 // A font at a given em size in pixels.
 QFont MakeFont(const LOGFONTW& log, double emPixels, bool antialias) {
   QFont font(FamilyFor(log));
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(emPixels))));
+  font.setPixelSize(std::max(1, ClampCoordinate(std::round(emPixels))));
   int weight = log.lfWeight == 0 ? 400 : std::clamp<int>(log.lfWeight, 100, 900);
   font.setWeight(static_cast<QFont::Weight>(weight));
   font.setItalic(log.lfItalic != 0);
@@ -121,7 +121,7 @@ std::vector<INT> Advances(const QString& text, const TextSetup& setup) {
   int done = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     pos += m.horizontalAdvance(text.at(i));
-    int next = static_cast<int>(std::lround(pos / setup.scale));
+    int next = ClampCoordinate(std::round(pos / setup.scale));
     dx.push_back(next - done);
     done = next;
   }
@@ -187,7 +187,8 @@ BOOL TextOutWide(Dc* d, int x, int y, UINT options, const RECT* rect, const std:
   QPainterPath deviceCell = (local * page).map(cellPath);
   QRect box = d->ShapeBounds(deviceCell, false);
   if (d->recorder) RecordText(d, x, y, options, rect, text, dx, box);
-  if (updateCp) d->s.position.x += static_cast<LONG>(std::lround(h == TA_RIGHT ? -width : width));
+  if (updateCp)
+    d->s.position.x = ClampCoordinate(d->s.position.x + std::round(h == TA_RIGHT ? -width : width));
 
   if (d->pathOpen) return TRUE;
   if (rect && (options & ETO_OPAQUE)) {
@@ -203,7 +204,7 @@ BOOL TextOutWide(Dc* d, int x, int y, UINT options, const RECT* rect, const std:
   TextSetup draw = Setup(*d, d->ToReal(), d->type == DcType::Painter);
   if (!draw.ok) return TRUE;
   QRectF realBox = (local * d->ToReal()).map(cellPath).boundingRect();
-  Canvas canvas(*d, realBox.toAlignedRect().adjusted(-4, -4, 4, 4));
+  Canvas canvas(*d, ToIntRect(realBox, 4));
   QPainter* p = canvas.painter();
   if (!p) return TRUE;
   if (rect && (options & ETO_CLIPPED)) {
@@ -303,8 +304,8 @@ BOOL Extent(HDC dc, const std::u16string& text, SIZE* out) {
   std::vector<INT> dx = Advances(q, setup);
   LONG width = 0;
   for (INT v : dx) width += v;
-  *out = {width, static_cast<LONG>(std::lround(m.ascent() / setup.scale) +
-                                   std::lround(m.descent() / setup.scale))};
+  *out = {width, ClampCoordinate(std::round(m.ascent() / setup.scale)) +
+                     ClampCoordinate(std::round(m.descent() / setup.scale))};
   return TRUE;
 }
 
@@ -327,7 +328,7 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* out) {
   TextSetup setup = Setup(*d, d->ToDevice(), false);
   if (!setup.ok) return FALSE;
   QFontMetricsF m(setup.font);
-  auto L = [&](double v) { return static_cast<LONG>(std::lround(v / setup.scale)); };
+  auto L = [&](double v) { return ClampCoordinate(std::round(v / setup.scale)); };
   const LOGFONTW& log = d->s.font->log;
   out->tmAscent = L(m.ascent());
   out->tmDescent = L(m.descent());

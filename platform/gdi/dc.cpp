@@ -1,5 +1,6 @@
 #include "platform/gdi/dc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -31,6 +32,19 @@ std::shared_ptr<Bitmap> ScreenSurface(int width, int height) {
 }
 
 }  // namespace
+
+int ClampCoordinate(double v) {
+  constexpr double kLimit = 1 << 28;
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(v, -kLimit, kLimit));
+}
+
+QRect ToIntRect(const QRectF& r, int margin) {
+  return QRect(QPoint(ClampCoordinate(std::floor(r.left())) - margin,
+                      ClampCoordinate(std::floor(r.top())) - margin),
+               QPoint(ClampCoordinate(std::ceil(r.right())) + margin,
+                      ClampCoordinate(std::ceil(r.bottom())) + margin));
+}
 
 Dc::Dc() {
   s.pen = std::static_pointer_cast<Pen>(StockObject(BLACK_PEN));
@@ -172,11 +186,13 @@ QRect Dc::ShapeBounds(const QPainterPath& device, bool stroke) const {
       grow = std::max(0.0, (std::hypot(v.x(), v.y()) - 1) / 2);
     }
     QRectF g = r.adjusted(-grow, -grow, grow, grow);
-    box = QRect(QPoint(int(std::floor(g.left())), int(std::floor(g.top()))),
-                QPoint(int(std::floor(g.right())), int(std::floor(g.bottom()))));
+    box = QRect(
+        QPoint(ClampCoordinate(std::floor(g.left())), ClampCoordinate(std::floor(g.top()))),
+        QPoint(ClampCoordinate(std::floor(g.right())), ClampCoordinate(std::floor(g.bottom()))));
   } else {
-    box = QRect(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
-                QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1));
+    box = QRect(QPoint(ClampCoordinate(std::floor(r.left())), ClampCoordinate(std::floor(r.top()))),
+                QPoint(ClampCoordinate(std::ceil(r.right())) - 1,
+                       ClampCoordinate(std::ceil(r.bottom())) - 1));
     if (box.right() < box.left()) box.setRight(box.left());
     if (box.bottom() < box.top()) box.setBottom(box.top());
   }
@@ -216,7 +232,7 @@ void Dc::Paint(const QPainterPath& shapeIn, const QPainterPath& device, const QT
   if (doFill) box = box.united(ShapeBounds(device, false));
   AddBounds(box);
   if (type == DcType::Metafile) return;
-  Canvas canvas(*this, base.mapRect(QRectF(box)).toAlignedRect().adjusted(-2, -2, 2, 2));
+  Canvas canvas(*this, RealBox(box));
   QPainter* p = canvas.painter();
   if (!p) return;
   canvas.SetTransform(toReal);
@@ -244,7 +260,7 @@ void Dc::FillDevice(const QPainterPath& device, const Brush& brush) {
   QRect box = ShapeBounds(device, false);
   AddBounds(box);
   if (type == DcType::Metafile) return;
-  Canvas canvas(*this, base.mapRect(QRectF(box)).toAlignedRect().adjusted(-2, -2, 2, 2));
+  Canvas canvas(*this, RealBox(box));
   QPainter* p = canvas.painter();
   if (!p) return;
   canvas.SetTransform(base);

@@ -21,6 +21,11 @@ namespace gdi {
 
 class Recorder;
 
+// Coordinates far outside any device are pinned, so that integer arithmetic on them is safe.
+int ClampCoordinate(double v);
+// The pixels a rectangle touches, pinned, grown by `margin` on every side.
+QRect ToIntRect(const QRectF& r, int margin);
+
 struct State {
   std::shared_ptr<Pen> pen;
   std::shared_ptr<Brush> brush;
@@ -87,6 +92,10 @@ struct Dc {
   void FillDevice(const QPainterPath& device, const Brush& brush);
   // The device-unit box a shape covers (inclusive pixels), pen included.
   QRect ShapeBounds(const QPainterPath& device, bool stroke) const;
+  // The real-device box a canvas needs for a device-unit box, with a margin.
+  QRect RealBox(const QRect& deviceBox) const {
+    return ToIntRect(base.mapRect(QRectF(deviceBox)), 2);
+  }
   // Reports drawn bounds to a recording context.
   void AddBounds(const QRect& deviceBox);
   // The effective clip in real device units (nullopt: none).

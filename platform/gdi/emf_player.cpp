@@ -62,14 +62,17 @@ bool ReadPoints(ByteReader& r, uint32_t count, bool small, std::vector<POINT>* o
       LONG x = r.I16();
       (*out)[i] = {x, r.I16()};
     } else {
-      LONG x = r.I32();
-      (*out)[i] = {x, r.I32()};
+      LONG x = ClampCoordinate(r.I32());
+      (*out)[i] = {x, ClampCoordinate(r.I32())};
     }
   }
   return r.ok();
 }
 
 bool Finite(float v) { return std::isfinite(v) && std::fabs(v) < 1e9f; }
+
+// A coordinate or size from a record, pinned so that sums and differences of two stay in range.
+LONG Coord(ByteReader& r) { return ClampCoordinate(r.I32()); }
 
 }  // namespace
 
@@ -124,9 +127,10 @@ void Player::PolyPoly(DWORD type, ByteReader& r, bool small) {
 
 void Player::Text(ByteReader& r, bool wide) {
   r.Skip(16 + 12);  // bounds, graphics mode, scales
-  LONG x = r.I32(), y = r.I32();
+  LONG x = Coord(r), y = Coord(r);
   uint32_t chars = r.U32(), offString = r.U32(), options = r.U32();
-  RECT rect{r.I32(), r.I32(), r.I32(), r.I32()};
+  LONG left = Coord(r), top = Coord(r), right = Coord(r), bottom = Coord(r);
+  RECT rect{left, top, right, bottom};
   uint32_t offDx = r.U32();
   if (!r.ok() || chars > kMaxText) return;
   size_t unit = wide ? 2 : 1;
@@ -171,10 +175,10 @@ QImage Player::Dib(const ByteReader& r, uint32_t offBmi, uint32_t cbBmi, uint32_
 
 void Player::StretchDib(ByteReader& r) {
   r.Skip(16);
-  LONG x = r.I32(), y = r.I32(), xs = r.I32(), ys = r.I32(), ws = r.I32(), hs = r.I32();
+  LONG x = Coord(r), y = Coord(r), xs = Coord(r), ys = Coord(r), ws = Coord(r), hs = Coord(r);
   uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
   uint32_t usage = r.U32(), rop = r.U32();
-  LONG w = r.I32(), h = r.I32();
+  LONG w = Coord(r), h = Coord(r);
   if (!r.ok() || usage != DIB_RGB_COLORS) return;
   bool bottomUp = false;
   QImage image = Dib(r, offBmi, cbBmi, offBits, cbBits, &bottomUp);
@@ -185,7 +189,7 @@ void Player::StretchDib(ByteReader& r) {
 
 void Player::DibitsToDevice(ByteReader& r) {
   r.Skip(16);
-  LONG x = r.I32(), y = r.I32(), xs = r.I32(), ys = r.I32(), ws = r.I32(), hs = r.I32();
+  LONG x = Coord(r), y = Coord(r), xs = Coord(r), ys = Coord(r), ws = Coord(r), hs = Coord(r);
   uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
   uint32_t usage = r.U32();
   if (!r.ok() || usage != DIB_RGB_COLORS) return;
@@ -198,15 +202,15 @@ void Player::DibitsToDevice(ByteReader& r) {
 
 void Player::Blt(ByteReader& r, bool stretch) {
   r.Skip(16);
-  LONG x = r.I32(), y = r.I32(), w = r.I32(), h = r.I32();
+  LONG x = Coord(r), y = Coord(r), w = Coord(r), h = Coord(r);
   uint32_t rop = r.U32();
-  LONG xs = r.I32(), ys = r.I32();
+  LONG xs = Coord(r), ys = Coord(r);
   float m[6];
   for (float& v : m) v = r.F32();
   r.Skip(8);  // background colour, usage
   uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
   LONG ws = w, hs = h;
-  if (stretch) ws = r.I32(), hs = r.I32();
+  if (stretch) ws = Coord(r), hs = Coord(r);
   if (!r.ok()) return;
   if (cbBmi == 0) {
     PatBlt(hdc_, x, y, w, h, rop);
@@ -217,7 +221,8 @@ void Player::Blt(ByteReader& r, bool stretch) {
   if (image.isNull()) return;
   QTransform xf(Finite(m[0]) ? m[0] : 1, Finite(m[1]) ? m[1] : 0, Finite(m[2]) ? m[2] : 0,
                 Finite(m[3]) ? m[3] : 1, Finite(m[4]) ? m[4] : 0, Finite(m[5]) ? m[5] : 0);
-  QRect source = xf.mapRect(QRectF(xs, ys, ws, hs).normalized()).toAlignedRect();
+  QRect source =
+      ToIntRect(xf.mapRect(QRectF(xs, ys, ws, hs).normalized()), 0).adjusted(0, 0, -1, -1);
   DrawImage(d_, x, y, w, h, image, source, rop);
 }
 
@@ -343,9 +348,9 @@ bool Player::ReadRegion(ByteReader& r, uint32_t bytes, QRegion* out) {
   if (!rgn.ok() || count > rgn.remaining() / 16) return false;
   std::vector<QRect> rects;
   for (uint32_t i = 0; i < count; ++i) {
-    LONG l = rgn.I32(), t = rgn.I32(), rr = rgn.I32(), b = rgn.I32();
-    if (rr > l && b > t && rr - l > 0 && b - t > 0)
-      rects.push_back(QRect(QPoint(l, t), QPoint(rr - 1, b - 1)));
+    int l = ClampCoordinate(rgn.I32()), t = ClampCoordinate(rgn.I32());
+    int rr = ClampCoordinate(rgn.I32()), b = ClampCoordinate(rgn.I32());
+    if (rr > l && b > t) rects.push_back(QRect(QPoint(l, t), QPoint(rr - 1, b - 1)));
   }
   out->setRects(rects.data(), static_cast<int>(rects.size()));
   return true;
@@ -398,7 +403,7 @@ void Player::FillRegion(ByteReader& r, DWORD type) {
 
 void Player::Play(DWORD type, ByteReader r) {
   r.Skip(8);
-  auto i32 = [&] { return r.I32(); };
+  auto i32 = [&] { return Coord(r); };
   switch (type) {
     case emr::POLYBEZIER:
     case emr::POLYGON:
