@@ -371,14 +371,33 @@ QImage Bitmap::Read(const QRect& r) const {
     }
     return image;
   }
+  bool plain32 = bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
   for (int y = 0; y < r.height(); ++y) {
     auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+    if (plain32) {
+      // Blue, green, red, reserved: a QRgb once the reserved byte is made opaque.
+      std::memcpy(dst, Row(r.top() + y) + 4 * r.left(), 4 * static_cast<size_t>(r.width()));
+      for (int x = 0; x < r.width(); ++x) dst[x] |= 0xFF000000u;
+      continue;
+    }
     for (int x = 0; x < r.width(); ++x) dst[x] = PixelAt(r.left() + x, r.top() + y);
   }
   return image;
 }
 
 void Bitmap::Write(const QRect& r, const QImage& image, const QImage* before) {
+  bool plain32 = bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+  if (plain32 && !before) {
+    for (int y = 0; y < r.height(); ++y) {
+      const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      auto* dst = reinterpret_cast<DWORD*>(Row(r.top() + y) + 4 * r.left());
+      for (int x = 0; x < r.width(); ++x) {
+        DWORD v = src[x] & 0xFFFFFFu;
+        std::memcpy(dst + x, &v, 4);
+      }
+    }
+    return;
+  }
   for (int y = 0; y < r.height(); ++y) {
     const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     const auto* old = before ? reinterpret_cast<const QRgb*>(before->constScanLine(y)) : nullptr;
