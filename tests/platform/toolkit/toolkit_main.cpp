@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   std::string config = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  config += "/kv-toolkit-XXXXXX";
+  config += "/kv-test-XXXXXX";
   if (mkdtemp(config.data()) == nullptr) return 2;
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
