@@ -269,7 +269,7 @@ void Dc::FillDevice(const QPainterPath& device, const Brush& brush) {
 
 // ---- Canvas ----
 
-Canvas::Canvas(Dc& dc, const QRect& realBox) : dc_(dc) {
+Canvas::Canvas(Dc& dc, const QRect& realBox) {
   if (dc.type == DcType::Painter) {
     if (!dc.painter || !dc.painter->isActive()) return;
     painter_ = dc.painter;

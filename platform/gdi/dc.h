@@ -135,7 +135,6 @@ class Canvas {
   bool ApplyRop2(int rop2, QColor* color);
 
  private:
-  Dc& dc_;
   bool active_ = false;
   QPainter own_;
   QPainter* painter_ = &own_;
