@@ -102,13 +102,19 @@ TEST_F(SendMail, ApplicationIsBlockedUnderTheWaitCursorWhileTheProgramRuns) {
   QWidget alreadyDisabled;
   alreadyDisabled.setEnabled(false);
   alreadyDisabled.show();
-  WriteStandIn("sleep 0.3\nexit 0");
+  // The stand-in runs until the probe has seen the blocked state (at most ten seconds), so the
+  // test doesn't depend on how fast the machine is. PATH holds no sleep: name it whole.
+  const std::string go = tmp_ + "/go";
+  WriteStandIn("i=0\nwhile [ ! -e '" + go +
+               "' ] && [ $i -lt 500 ]; do /bin/sleep 0.02; i=$((i+1)); done\nexit 0");
   bool sawBlocked = false;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
     if (!window.isEnabled() && QApplication::overrideCursor() != nullptr &&
-        QApplication::overrideCursor()->shape() == Qt::WaitCursor)
+        QApplication::overrideCursor()->shape() == Qt::WaitCursor && !sawBlocked) {
       sawBlocked = true;
+      std::ofstream{go};
+    }
   });
   probe.start(20);
   SendFileByMail("/tmp/a.kvsl");
