@@ -76,6 +76,9 @@ int CopySymbolToLibrary(CLibraryStore* store, int destination, int source, int s
   int pictureStored = 0;
   int pictureRaw = 0;
   const BYTE* picture = store->GetPicture(source, symbol, &pictureStored, &pictureRaw);
+  // Sizes without bytes: the picture is in the file but couldn't be read for now (no temporary
+  // copy). Copying it as missing would let a move drop the only readable picture.
+  if (picture == nullptr && pictureStored > 0) return 0;
   if (picture == nullptr) {
     // Sizes that the bytes written back: the copy has no picture.
     pictureStored = 0;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -349,6 +350,22 @@ TEST_F(CopySymbol, ADestinationThatCannotTakeTheSymbolFailsTheCopy) {
     FileSizeLimit limit(FileBytes(folder.File("b.kvsl")).size() + 8192);
     EXPECT_EQ(CopySymbolToLibrary(store.get(), 1, 0, 0), 0);  // a move must keep the source
   }
+}
+
+TEST_F(CopySymbol, APictureThatCannotBeReadForNowFailsTheCopy) {
+  Load({MakeSymbol("Door", 1)});
+  WriteLibrary(folder.File("b.kvsl"), LibrarySpec{});
+  Rescan();
+  const std::vector<BYTE> before = FileBytes(folder.File("b.kvsl"));
+  const std::string tmpdir = std::getenv("TMPDIR");
+  setenv("TMPDIR", folder.File("missing").c_str(), 1);  // no temporary copy can be made
+  EXPECT_EQ(CopySymbolToLibrary(store.get(), 1, 0, 0), 0);  // a move must keep the source
+  setenv("TMPDIR", tmpdir.c_str(), 1);
+  EXPECT_EQ(FileBytes(folder.File("b.kvsl")), before);
+
+  ASSERT_EQ(CopySymbolToLibrary(store.get(), 1, 0, 0), 1);
+  EXPECT_EQ(ReadElement(folder.File("b.kvsl"), kSymbolDataStorage, "Door"),
+            MakeSymbol("Door", 1).picture);
 }
 
 TEST_F(SaveLibrary, ASymbolRestoredAfterItsDeletionWasSavedComesBack) {
