@@ -1,7 +1,5 @@
 #include "platform/toolkit/imagelist.h"
 
-#include <QPixmap>
-
 BOOL CImageList::Create(int cx, int cy, UINT, int initial, int grow) {
   if (cx <= 0 || cy <= 0) return FALSE;
   images_.clear();
@@ -33,17 +31,16 @@ int CImageList::Add(const QImage& image, COLORREF mask) {
   QImage fitted = image.size() == QSize(cx_, cy_)
                       ? image
                       : image.scaled(cx_, cy_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  images_.push_back(mask == CLR_NONE ? fitted : MaskColour(fitted, mask));
+  images_.push_back(QPixmap::fromImage(mask == CLR_NONE ? fitted : MaskColour(fitted, mask)));
   return GetImageCount() - 1;
 }
 
 QImage CImageList::GetImage(int index) const {
-  return index >= 0 && index < GetImageCount() ? images_[index] : QImage();
+  return index >= 0 && index < GetImageCount() ? images_[index].toImage() : QImage();
 }
 
 QIcon CImageList::ExtractIcon(int index) const {
-  QImage image = GetImage(index);
-  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+  return index >= 0 && index < GetImageCount() ? QIcon(images_[index]) : QIcon();
 }
 
 QImage CImageList::FromResourceImage(const ResourceImage& image) {
@@ -58,9 +55,11 @@ QImage CImageList::FromResourceImage(const ResourceImage& image) {
 QImage CImageList::MaskColour(const QImage& image, COLORREF colour) {
   QImage out = image.convertToFormat(QImage::Format_ARGB32);
   QRgb key = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-  for (int y = 0; y < out.height(); ++y) {
+  const int width = out.width();
+  const int height = out.height();
+  for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       if ((line[x] & 0x00FFFFFF) == (key & 0x00FFFFFF) && qAlpha(line[x]) != 0) line[x] = 0;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <vector>
 
 #include "platform/toolkit/resource.h"
@@ -34,5 +35,6 @@ class CImageList {
  private:
   bool created_ = false;
   int cx_ = 0, cy_ = 0;
-  std::vector<QImage> images_;
+  // Held as pixmaps: an icon then shares its pixels instead of converting a copy per item.
+  std::vector<QPixmap> images_;
 };
