@@ -16,7 +16,7 @@
 #include "shell/kv_app.h"
 #include "shell/main_frame.h"
 #include "store/library_store.h"
-#include "tests/shell/library_writer.h"
+#include "tests/shell/shell_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -52,13 +52,13 @@ QApplication& Qt() {
   return *app;
 }
 
-std::vector<FixtureSymbol> Symbols(int count) {
-  std::vector<FixtureSymbol> symbols(count);
+std::vector<ShellSymbol> Symbols(int count) {
+  std::vector<ShellSymbol> symbols(count);
   char name[16];
   for (int i = 0; i < count; ++i) {
     std::snprintf(name, sizeof name, "S%05d", i);  // equal lengths: element order is name order
     symbols[i].name = name;
-    symbols[i].color[1] = static_cast<BYTE>(i);
+    symbols[i].colour = static_cast<BYTE>(i);
   }
   return symbols;
 }
@@ -74,7 +74,8 @@ const std::string& LibraryFolder(int firstSymbols) {
     char file[32];
     std::snprintf(file, sizeof file, "/lib%02d.kvsl", i);
     std::string description = "Library " + std::to_string(i);
-    WriteLibrary(folder + file, description.c_str(), Symbols(i == 0 ? firstSymbols : 20));
+    if (!WriteShellLibrary(folder + file, description, Symbols(i == 0 ? firstSymbols : 20)))
+      std::abort();
   }
   return folders.emplace(firstSymbols, folder).first->second;
 }
@@ -108,7 +109,10 @@ void BM_FillSymbols(benchmark::State& state) {
   int count = static_cast<int>(state.range(0));
   std::string folder = Root() + "/fill-" + std::to_string(count);
   fs::create_directory(folder);
-  WriteLibrary(folder + "/many.kvsl", "Many", Symbols(count));
+  if (!WriteShellLibrary(folder + "/many.kvsl", "Many", Symbols(count))) {
+    state.SkipWithError("the library was not written");
+    return;
+  }
   CLibraryStore store;
   if (!store.ScanFolder(folder.c_str()) || !store.LoadSymbols(0)) {
     state.SkipWithError("the library did not load");

@@ -13,26 +13,6 @@
 #include "store/symlib_format.h"
 #include "support/path.h"
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kvimportXXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  path_ = made ? made : "";
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-MessageCapture::MessageCapture() {
-  previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-    texts.push_back(request.text);
-    return IDOK;
-  });
-}
-
-MessageCapture::~MessageCapture() { SetMessageBoxHandler(previous_); }
-
 void DestroyRootElement(const std::string& path, const char16_t* name) {
   ComPtr<IStorage> root;
   ASSERT_EQ(StgOpenStorage(AnsiToWide(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,

@@ -9,29 +9,8 @@
 
 #include "platform/win/messagebox.h"
 #include "platform/win/types.h"
-
-// A folder of its own under TMPDIR, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Collects the texts of the message boxes shown while it lives; every box answers IDOK.
-class MessageCapture {
- public:
-  MessageCapture();
-  ~MessageCapture();
-  std::vector<std::string> texts;
-
- private:
-  std::function<int(const MessageBoxRequest&)> previous_;
-};
+#include "tests/common/message_capture.h"
+#include "tests/common/temp_folder.h"
 
 // Removes an element under the root of the compound file at path.
 void DestroyRootElement(const std::string& path, const char16_t* name);

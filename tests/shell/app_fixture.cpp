@@ -83,7 +83,8 @@ void AppTest::WriteLibraries(const std::vector<std::string>& descriptions, int s
       symbol.name = "Sym" + std::to_string(s);  // equal lengths keep the element order
       list.push_back(symbol);
     }
-    WriteShellLibrary(folder.File(std::string(1, char('a' + i)) + ".kvsl"), descriptions[i], list);
+    ASSERT_TRUE(WriteShellLibrary(folder.File(std::string(1, char('a' + i)) + ".kvsl"),
+                                  descriptions[i], list));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "shell/kv_app.h"
 #include "shell/main_frame.h"
 #include "tests/shell/shell_fixtures.h"
+#include "tests/store/library_builder.h"
 
 // What the update handlers say about a command.
 struct CommandState : CCmdUI {

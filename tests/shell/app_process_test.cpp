@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "tests/shell/shell_fixtures.h"
+#include "tests/store/library_builder.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ TEST(Executable, StartsOnAFolderOfLibrariesAndQuitsCleanly) {
   std::vector<ShellSymbol> symbols(2);
   symbols[0].name = "Sym0";
   symbols[1].name = "Sym1";
-  WriteShellLibrary(libraries.File("a.kvsl"), "Doors", symbols);
-  WriteShellLibrary(libraries.File("b.kvsl"), "Pipes", symbols);
+  ASSERT_TRUE(WriteShellLibrary(libraries.File("a.kvsl"), "Doors", symbols));
+  ASSERT_TRUE(WriteShellLibrary(libraries.File("b.kvsl"), "Pipes", symbols));
   TestFolder config;
   QString profile = ProfilePath(config.path());
   {

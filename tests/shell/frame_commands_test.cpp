@@ -46,7 +46,7 @@ TEST_F(FrameCommands, EnableRulesFollowTheNumberOfLibraries) {
     for (size_t i = 0; i < libraries; ++i) {
       std::vector<ShellSymbol> symbols(1);
       symbols[0].name = "Sym0";
-      WriteShellLibrary(place.File(names[i] + ".kvsl"), names[i], symbols);
+      ASSERT_TRUE(WriteShellLibrary(place.File(names[i] + ".kvsl"), names[i], symbols));
     }
     if (libraries == 0) {
       std::vector<SeenBox> boxes;
@@ -85,7 +85,7 @@ TEST_F(FrameCommands, DeleteSeveralAsksAndDeletesAllOnYesNothingOnNo) {
     TestFolder place;
     std::vector<ShellSymbol> symbols(5);
     for (int i = 0; i < 5; ++i) symbols[i].name = "Sym" + std::to_string(i);
-    WriteShellLibrary(place.File("a.kvsl"), "Doors", symbols);
+    ASSERT_TRUE(WriteShellLibrary(place.File("a.kvsl"), "Doors", symbols));
     if (Frame() == nullptr) {
       SetProfileFolder(place.path());
       ASSERT_TRUE(Start());
@@ -154,10 +154,10 @@ class CopyAndMove : public AppTest {
     doors[0].name = "Sym0";
     doors[1].name = "Sym1";
     doors[1].damagedThumbnail = true;
-    WriteShellLibrary(folder.File("a.kvsl"), "Doors", doors);
+    ASSERT_TRUE(WriteShellLibrary(folder.File("a.kvsl"), "Doors", doors));
     std::vector<ShellSymbol> pipes(1);
     pipes[0].name = "Pip0";
-    WriteShellLibrary(folder.File("b.kvsl"), "Pipes", pipes);
+    ASSERT_TRUE(WriteShellLibrary(folder.File("b.kvsl"), "Pipes", pipes));
     SetProfileFolder(folder.path());
     ASSERT_TRUE(Start());
   }

@@ -19,7 +19,7 @@
 #include "shell/symbol_properties.h"
 #include "store/library_store.h"
 #include "tests/platform/toolkit/qt_app.h"
-#include "tests/shell/library_writer.h"
+#include "tests/shell/shell_fixtures.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ class ShellDialogTest : public ::testing::Test {
   }
 
   // One library "Doors" in the folder, loaded.
-  void LoadLibrary(const std::vector<FixtureSymbol>& symbols) {
-    ASSERT_TRUE(WriteLibrary(folder.path() + "/doors.kvsl", "Doors", symbols));
+  void LoadLibrary(const std::vector<ShellSymbol>& symbols) {
+    ASSERT_TRUE(WriteShellLibrary(folder.path() + "/doors.kvsl", "Doors", symbols));
     ASSERT_TRUE(store.ScanFolder(folder.path().c_str()));
     ASSERT_TRUE(store.LoadSymbols(0));
     ASSERT_EQ(store.GetSymbolCount(0), static_cast<int>(symbols.size()));
@@ -79,7 +79,8 @@ class SymbolPropertiesTest : public ShellDialogTest {
 };
 
 TEST_F(SymbolPropertiesTest, ScaleShownWithFifteenDigitsAndStoredOnClose) {
-  LoadLibrary({{"NoScale"}, {"Third", 0.1 + 0.2}, {"Half", 0.5}});
+  LoadLibrary(
+      {{.name = "NoScale"}, {.name = "Third", .scale = 0.1 + 0.2}, {.name = "Half", .scale = 0.5}});
   struct Case {
     const char* symbol;
     const char* shown;
@@ -106,7 +107,7 @@ TEST_F(SymbolPropertiesTest, ScaleShownWithFifteenDigitsAndStoredOnClose) {
 }
 
 TEST_F(SymbolPropertiesTest, ScaleThatIsNoNumberStopsCloseButNotNext) {
-  LoadLibrary({{"Door", 2}, {"Window", 3}});
+  LoadLibrary({{.name = "Door", .scale = 2}, {.name = "Window", .scale = 3}});
   Open(0);
   ModalDriver driver;
   driver.Then([&](QWidget* window) {
@@ -134,7 +135,7 @@ TEST_F(SymbolPropertiesTest, ScaleThatIsNoNumberStopsCloseButNotNext) {
 }
 
 TEST_F(SymbolPropertiesTest, NameMustBeUniqueIgnoringCase) {
-  LoadLibrary({{"Door"}, {"Window"}});
+  LoadLibrary({{.name = "Door"}, {.name = "Window"}});
   store.SetSymbolDeleted(0, 1, 1);  // deleted symbols count too
   Open(0);
   ModalDriver driver;
@@ -161,7 +162,7 @@ TEST_F(SymbolPropertiesTest, NameMustBeUniqueIgnoringCase) {
 
 TEST_F(SymbolPropertiesTest, NameLongerThanItsFieldIsCutBeforeTheTest) {
   std::string longName(250, 'a');
-  LoadLibrary({{"Door"}, {"Window"}});
+  LoadLibrary({{.name = "Door"}, {.name = "Window"}});
   store.SetSymbolName(0, 1, std::string(199, 'A').c_str());
   Open(0);
   ModalDriver driver;
@@ -177,7 +178,7 @@ TEST_F(SymbolPropertiesTest, NameLongerThanItsFieldIsCutBeforeTheTest) {
 }
 
 TEST_F(SymbolPropertiesTest, NextAndPreviousStopAtTheEndsAndEscapeKeepsApplied) {
-  LoadLibrary({{"Door"}, {"Window"}});
+  LoadLibrary({{.name = "Door"}, {.name = "Window"}});
   Open(1);
   ModalDriver driver;
   driver.Then([&](QWidget* window) {
@@ -200,7 +201,8 @@ TEST_F(SymbolPropertiesTest, NextAndPreviousStopAtTheEndsAndEscapeKeepsApplied) 
 }
 
 TEST_F(SymbolPropertiesTest, ThumbnailDrawnOneToOneAndCentred) {
-  LoadLibrary({{"Door", 1, {0, 0, 255}}, {"Blank", 1, {0, 0, 0}, false}});
+  LoadLibrary({{.name = "Door", .scale = 1, .colour = 2, .squareFrom = 0, .squareTo = 48},
+               {.name = "Blank", .scale = 1, .withThumbnail = false}});
   Open(0);
   dialog.UpdateData(FALSE);
   dialog.LoadFields();
@@ -272,7 +274,7 @@ class SelectLibraryTest : public ShellDialogTest {
   void Libraries(const std::vector<const char*>& descriptions) {
     char name[] = "a.kvsl";
     for (const char* description : descriptions) {
-      ASSERT_TRUE(WriteLibrary(folder.path() + "/" + name, description, {}));
+      ASSERT_TRUE(WriteShellLibrary(folder.path() + "/" + name, description, {}));
       ++name[0];
     }
     ASSERT_EQ(store.ScanFolder(folder.path().c_str()), TRUE);

@@ -73,7 +73,7 @@ TEST_F(Startup, AnEmptyFolderLeadsToTheFolderDialogWhoseChoiceRebuildsTheBar) {
   symbols[0].name = "Sym0";
   symbols[1].name = "Sym1";
   for (const char* name : {"x", "y", "z"})
-    WriteShellLibrary(libraries.File(std::string(name) + ".kvsl"), name, symbols);
+    ASSERT_TRUE(WriteShellLibrary(libraries.File(std::string(name) + ".kvsl"), name, symbols));
   SetProfileFolder(folder.path());
   std::vector<SeenBox> boxes;
   QString preset;
@@ -91,7 +91,7 @@ TEST_F(AppTest, LibraryButtonsSwitchTheActiveLibrary) {
   WriteLibraries({"Doors", "Pipes"}, 2);
   std::vector<ShellSymbol> four(4);
   for (int i = 0; i < 4; ++i) four[i].name = "Win" + std::to_string(i);
-  WriteShellLibrary(folder.File("c.kvsl"), "Windows", four);
+  ASSERT_TRUE(WriteShellLibrary(folder.File("c.kvsl"), "Windows", four));
   SetProfileFolder(folder.path());
   ASSERT_TRUE(Start());
   Frame()->SelectSymbol(1);

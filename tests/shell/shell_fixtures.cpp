@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "store/ole_file_manager.h"
 #include "store/symlib_format.h"
 #include "support/packed_dib.h"
 
@@ -40,20 +41,27 @@ std::vector<BYTE> MakePictureEmf(int left, int top, int right, int bottom) {
   return bytes;
 }
 
-void WriteShellLibrary(const std::string& path, const std::string& description,
+bool WriteShellLibrary(const std::string& path, const std::string& description,
                        const std::vector<ShellSymbol>& symbols) {
-  LibrarySpec spec;
-  spec.description = description;
+  COleFileManager writer;
+  if (!writer.CreateRootStorage(path.c_str(), FALSE)) return false;
+  IStorage* library = writer.CreateSubStorage(kSymbolLibraryStorage);
+  IStorage* data = writer.CreateSecondSubStorage(kSymbolDataStorage);
+  if (library == nullptr || data == nullptr) return false;
+  // `data` stays the writer's; `library` is ours to release.
   std::vector<BYTE> picture = MakePictureEmf(0, 0, 100, 50);
   std::vector<BYTE> storedPicture = PackSymbolBlob(picture.data(), picture.size());
+  bool ok = true;
   for (const ShellSymbol& symbol : symbols) {
-    std::vector<BYTE> dib = MakeThumbnailDib(symbol.colour, 8, 40);
+    std::vector<BYTE> dib = MakeThumbnailDib(symbol.colour, symbol.squareFrom, symbol.squareTo);
     std::vector<BYTE> storedThumbnail = PackSymbolBlob(dib.data(), dib.size());
     SymbolStreamFields fields;
     fields.header.flags = SYMF_NAME | SYMF_SCALE | SYMF_PARTID | SYMF_HYPERLINK | SYMF_DESCRIPTION;
-    fields.header.thumbnailStoredSize = static_cast<LONG>(storedThumbnail.size());
-    fields.header.thumbnailRawSize = static_cast<LONG>(dib.size());
-    fields.thumbnail = storedThumbnail;
+    if (symbol.withThumbnail) {
+      fields.header.thumbnailStoredSize = static_cast<LONG>(storedThumbnail.size());
+      fields.header.thumbnailRawSize = static_cast<LONG>(dib.size());
+      fields.thumbnail = storedThumbnail;
+    }
     fields.header.pictureStoredSize = static_cast<LONG>(storedPicture.size());
     fields.header.pictureRawSize = static_cast<LONG>(picture.size());
     fields.name = symbol.name;
@@ -61,15 +69,19 @@ void WriteShellLibrary(const std::string& path, const std::string& description,
     fields.description = symbol.description;
     fields.partId = symbol.partId;
     fields.scale = symbol.scale;
-    TestSymbol test;
-    test.streamName = symbol.name;
-    test.stream = EncodeSymbolStream(fields);
+    std::vector<BYTE> stream = EncodeSymbolStream(fields);
     if (symbol.damagedThumbnail) {
       const LONG beyond = 0x100000;
-      std::memcpy(test.stream.data() + 4, &beyond, sizeof beyond);
+      std::memcpy(stream.data() + 4, &beyond, sizeof beyond);
     }
-    test.picture = storedPicture;
-    spec.symbols.push_back(test);
+    ok = ok && writer.WriteStream(library, symbol.name.c_str(), stream.data(),
+                                  static_cast<DWORD>(stream.size()));
+    ok = ok && writer.WriteStream(data, symbol.name.c_str(), storedPicture.data(),
+                                  static_cast<DWORD>(storedPicture.size()));
   }
-  WriteLibrary(path, spec);
+  BYTE header[SYMLIB_HEADER_SIZE];
+  EncodeSymlibHeader(MakeSymlibHeader(description.c_str(), "Tests", ""), header);
+  ok = ok && writer.WriteStream(library, kSymlibHeaderStream, header, SYMLIB_HEADER_SIZE);
+  library->Release();
+  return ok;
 }

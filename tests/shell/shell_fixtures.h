@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/win/types.h"
-#include "tests/store/library_builder.h"
 
 // A 48 x 48 8-bit packed DIB: white with a filled square of the given colour index (0-255 of
 // a grey ramp... index 1 is pure red) covering [from, to) in both directions.
@@ -23,8 +22,12 @@ struct ShellSymbol {
   std::string description;
   BYTE colour = 1;
   bool damagedThumbnail = false;  // its stored size runs past the stream: copies fail
+  bool withThumbnail = true;
+  int squareFrom = 8;  // the coloured square of the thumbnail: [from, to) both ways
+  int squareTo = 40;
 };
 
-// A library whose symbols carry those fields, real thumbnails and 100 x 50 pictures.
-void WriteShellLibrary(const std::string& path, const std::string& description,
-                       const std::vector<ShellSymbol>& symbols);
+// A library whose symbols carry those fields, real thumbnails and 100 x 50 pictures; false
+// when a write failed.
+[[nodiscard]] bool WriteShellLibrary(const std::string& path, const std::string& description,
+                                     const std::vector<ShellSymbol>& symbols);

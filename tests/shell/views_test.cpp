@@ -12,6 +12,7 @@
 #include "shell/view_host.h"
 #include "store/library_store.h"
 #include "tests/shell/shell_fixtures.h"
+#include "tests/store/library_builder.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class Views : public ::testing::Test {
       symbols.push_back(symbol);
     }
     symbols[2].scale = 2.5;
-    WriteShellLibrary(folder.File("a.kvsl"), "Doors", symbols);
+    ASSERT_TRUE(WriteShellLibrary(folder.File("a.kvsl"), "Doors", symbols));
     ASSERT_TRUE(store.ScanFolder(folder.path().c_str()));
     ASSERT_TRUE(store.LoadSymbols(0));
     app.m_pMainWnd = &host;

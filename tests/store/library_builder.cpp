@@ -15,15 +15,11 @@
 
 namespace fs = std::filesystem;
 
-TestFolder::TestFolder() {
+TestFolder::TestFolder() : path_(folder_.path()) {
+  if (path_.empty()) ADD_FAILURE() << "mkdtemp";
   const char* base = std::getenv("TMPDIR");
   hadTmpdir_ = base != nullptr;
   if (hadTmpdir_) oldTmpdir_ = base;
-  std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/kvstore-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
-  path_ = buffer.data();
   fs::create_directory(path_ + "/tmp");
   setenv("TMPDIR", (path_ + "/tmp").c_str(), 1);
 }
@@ -34,8 +30,6 @@ TestFolder::~TestFolder() {
   } else {
     unsetenv("TMPDIR");
   }
-  std::error_code error;
-  fs::remove_all(path_, error);
 }
 
 std::vector<std::string> TestFolder::TempFiles() const {
@@ -146,15 +140,6 @@ std::vector<BYTE> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
 }
-
-MessageCapture::MessageCapture() {
-  previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-    texts.push_back(request.text);
-    return IDOK;
-  });
-}
-
-MessageCapture::~MessageCapture() { SetMessageBoxHandler(previous_); }
 
 FileHolder::FileHolder(const std::string& path) {
   int ready[2];

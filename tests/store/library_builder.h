@@ -10,6 +10,8 @@
 #include "platform/win/types.h"
 #include "platform/win/unknown.h"
 #include "store/symlib_format.h"
+#include "tests/common/message_capture.h"
+#include "tests/common/temp_folder.h"
 
 // A folder of its own under the test's TMPDIR, removed with everything in it; TMPDIR points
 // into it meanwhile so temporary copies land there too.
@@ -25,6 +27,7 @@ class TestFolder {
   std::vector<std::string> TempFiles() const;
 
  private:
+  TempFolder folder_;
   std::string path_;
   std::string oldTmpdir_;
   bool hadTmpdir_ = false;
@@ -66,17 +69,6 @@ std::vector<BYTE> ReadElement(const std::string& path, const std::string& storag
 void WriteElement(const std::string& path, const std::string& storage, const std::string& stream,
                   const std::vector<BYTE>& bytes);
 std::vector<BYTE> FileBytes(const std::string& path);
-
-// Collects the texts of message boxes while it lives.
-class MessageCapture {
- public:
-  MessageCapture();
-  ~MessageCapture();
-  std::vector<std::string> texts;
-
- private:
-  MessageBoxHandler previous_;
-};
 
 // A child process holding the compound file open (through the engine) while it lives.
 class FileHolder {

@@ -13,25 +13,12 @@
 #include "platform/storage/storage.h"
 #include "platform/storage/storage_internal.h"
 #include "platform/win/codepage.h"
+#include "tests/common/temp_folder.h"
 
 constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;   // 0x1012
 constexpr DWORD kCreateWrite = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE;  // 0x1011
 constexpr DWORD kReadWrite = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;              // 0x12
 constexpr DWORD kRead = STGM_SHARE_EXCLUSIVE | STGM_READ;                        // 0x10
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvstgXXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline std::u16string W(const std::string& text) { return AnsiToWide(text, CP_UTF8); }
 

@@ -2,17 +2,7 @@
 #pragma once
 
 #include <QApplication>
-#include <string>
+
+#include "tests/common/temp_folder.h"
 
 QApplication& TestApp();
-
-// A fresh folder under TMPDIR, removed with the object.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
