@@ -56,20 +56,19 @@ bool WriteBlocks(const DrawingComponents& components, HDC referenceDC, LONG docu
     std::optional<RenderedSymbol> symbol =
         RenderSymbol(components.document.Get(), components.display.Get(), referenceDC, documentType,
                      count, true, i, drawingPath, ProgressObserver{progress});
-    if (symbol) {
-      MakeSymbolStreamName(&*symbol, names);
-      switch (WriteSymbolStreams(&*symbol, sink)) {
-        case SymbolWrite::LibraryStreamFailed:
-        case SymbolWrite::LibraryStreamMissing:
-          AfxMessageBox(symbol->name.c_str(), MB_OK);
-          break;
-        case SymbolWrite::WriteFailed:
-          AfxMessageBox("An error occurred while writing the symbol library file.", MB_OK);
-          return false;
-        case SymbolWrite::Written:
-        case SymbolWrite::DataStreamFailed:
-          break;
-      }
+    if (!symbol) continue;  // a left-out block changes nothing in the dialog
+    MakeSymbolStreamName(&*symbol, names);
+    switch (WriteSymbolStreams(&*symbol, sink)) {
+      case SymbolWrite::LibraryStreamFailed:
+      case SymbolWrite::LibraryStreamMissing:
+        AfxMessageBox(symbol->name.c_str(), MB_OK);
+        break;
+      case SymbolWrite::WriteFailed:
+        AfxMessageBox("An error occurred while writing the symbol library file.", MB_OK);
+        return false;
+      case SymbolWrite::Written:
+      case SymbolWrite::DataStreamFailed:
+        break;
     }
     progress->ShowCounts(count, i + 1);
   }

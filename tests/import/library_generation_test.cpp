@@ -63,7 +63,8 @@ TEST_F(LibraryGeneration, BlocksBecomeSymbolsAndTheHeaderComesLast) {
   scenario.unitFactor = 2;
   scenario.blocks = {{u"A", 4000, 2000}, {u"Main", 10, 10}, {u"B", 10, 20}};
   ASSERT_TRUE(Generate());
-  EXPECT_EQ(progress.counts, (Counts{{3, 0}, {3, 1}, {3, 2}, {3, 3}}));
+  // The left-out "Main" shows nothing: "Processed:" goes from 1 straight to 3.
+  EXPECT_EQ(progress.counts, (Counts{{3, 0}, {3, 1}, {3, 3}}));
   EXPECT_EQ(progress.pictures, 2);
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(scenario.Logged("CloseDrawing"));
