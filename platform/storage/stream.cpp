@@ -42,10 +42,14 @@ HRESULT CompoundFile::TransferChain(const StreamChain& chain, std::uint64_t offs
   std::size_t runBuffer = 0;
   auto flush = [&]() -> HRESULT {
     if (runLength == 0) return S_OK;
-    return read != nullptr
-               ? backing_->Read(runStart, static_cast<std::uint8_t*>(read) + runBuffer, runLength)
-               : backing_->Write(runStart, static_cast<const std::uint8_t*>(write) + runBuffer,
-                                 runLength);
+    if (read != nullptr)
+      return backing_->Read(runStart, static_cast<std::uint8_t*>(read) + runBuffer, runLength);
+    HRESULT hr =
+        backing_->Write(runStart, static_cast<const std::uint8_t*>(write) + runBuffer, runLength);
+    // Bytes that didn't reach the file must never be named by its tables: like a failed flush,
+    // this keeps the file in its last complete state.
+    if (FAILED(hr)) failure_ = hr;
+    return hr;
   };
   std::size_t done = 0;
   while (done < count) {
@@ -121,6 +125,8 @@ HRESULT CompoundFile::Resize(std::uint32_t id, StreamChain* chain, std::uint64_t
     chain->mini = mini;
     hr = ResizeChain(chain, size);
     if (SUCCEEDED(hr)) hr = TransferChain(*chain, 0, nullptr, keep.data(), keep.size());
+    // The old sectors are free in the tables and the bytes are only in keep.
+    if (FAILED(hr)) failure_ = hr;
   }
   std::uint64_t unit = chain->mini ? kMiniSectorSize : SectorSize();
   DirEntry& e = dir_.Edit(id);

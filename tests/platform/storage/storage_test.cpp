@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <random>
 
+#include "platform/storage/objects.h"
 #include "tests/platform/storage/storage_test_util.h"
 
 namespace {
@@ -412,6 +414,77 @@ TEST(Storage, AFileThatCannotGrowKeepsItsLastCompleteState) {
   ComPtr<IStorage> root = OpenFile(path, kRead);
   EXPECT_EQ(GetStream(root.Get(), "keep"), Pattern(10000, 3));
   EXPECT_EQ(CheckStorageInvariants(root.Get()), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that is full past `limit`: growing the file succeeds (as a sparse ftruncate does) but
+// no byte can be written there.
+class FullDiskBacking final : public cfb::Backing {
+ public:
+  FullDiskBacking(std::vector<std::uint8_t>* bytes, std::uint64_t limit)
+      : bytes_(bytes), limit_(limit) {}
+  HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) override {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    for (std::size_t i = 0; i < count; ++i)
+      out[i] = offset + i < bytes_->size() ? (*bytes_)[offset + i] : 0;
+    return S_OK;
+  }
+  HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) override {
+    if (offset + count > limit_) return STG_E_MEDIUMFULL;
+    GrowTo(offset + count);
+    std::memcpy(bytes_->data() + offset, buffer, count);
+    return S_OK;
+  }
+  std::uint64_t Size() const override { return bytes_->size(); }
+  HRESULT GrowTo(std::uint64_t size) override {
+    if (size > bytes_->size()) bytes_->resize(size);
+    return S_OK;
+  }
+  HRESULT Sync() override { return S_OK; }
+  bool Writable() const override { return true; }
+
+ private:
+  std::vector<std::uint8_t>* bytes_;
+  std::uint64_t limit_;
+};
+
+TEST(Storage, DataThatCannotBeWrittenIsNeverNamedByTheTables) {
+  std::vector<std::uint8_t> disk;
+  {
+    std::unique_ptr<cfb::CompoundFile> file;
+    ASSERT_EQ(
+        cfb::CompoundFile::Create(std::make_unique<FullDiskBacking>(&disk, UINT64_MAX), &file),
+        S_OK);
+    ComPtr<IStorage> root(new cfb::StorageObject(std::move(file), 0, kCreate), false);
+    ASSERT_EQ(PutStream(root.Get(), "mini", Pattern(3000, 1)), S_OK);
+    ASSERT_EQ(PutStream(root.Get(), "big", Pattern(6000, 2)), S_OK);
+  }
+  // Growing past the cutoff moves a stream's bytes into new sectors, growing a large stream
+  // adds sectors: neither can be written, and both streams keep what they held.
+  const std::uint64_t full = disk.size();
+  for (const char* name : {"mini", "big"}) {
+    std::vector<std::uint8_t> bytes = disk;
+    {
+      std::unique_ptr<cfb::CompoundFile> file;
+      ASSERT_EQ(cfb::CompoundFile::Open(std::make_unique<FullDiskBacking>(&bytes, full), &file),
+                S_OK);
+      ComPtr<IStorage> root(new cfb::StorageObject(std::move(file), 0, kReadWrite), false);
+      ComPtr<IStream> stream;
+      ASSERT_EQ(root->OpenStream(W(name).c_str(), nullptr, kReadWrite, 0, stream.Put()), S_OK);
+      LARGE_INTEGER end{};
+      ASSERT_EQ(stream->Seek(end, STREAM_SEEK_END, nullptr), S_OK);
+      EXPECT_NE(WriteAll(stream.Get(), Pattern(5000, 3)), S_OK) << name;
+      EXPECT_NE(PutStream(root.Get(), "later", {1}), S_OK) << name;  // nothing more is written
+    }
+    ComPtr<IStorage> copy;
+    ASSERT_EQ(StgOpenStorageOnBytes(bytes, kRead, copy.Put()), S_OK);
+    EXPECT_EQ(CheckStorageInvariants(copy.Get()), "");
+    EXPECT_EQ(GetStream(copy.Get(), "mini"), Pattern(3000, 1)) << name;
+    EXPECT_EQ(GetStream(copy.Get(), "big"), Pattern(6000, 2)) << name;
+  }
 }
 
 }  // namespace
