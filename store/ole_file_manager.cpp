@@ -230,9 +230,21 @@ COleStreamFile* COleFileManager::OpenFirstStream(IStorage* storage) {
   return &stream_;
 }
 
+// The path of the file the root was opened from (the root's Stat tells it).
+std::string COleFileManager::RootPath() const {
+  STATSTG stat{};
+  if (root_ == nullptr || FAILED(root_->Stat(&stat, STATFLAG_DEFAULT))) return std::string();
+  std::string rootPath = stat.pwcsName != nullptr ? WideToAnsi(stat.pwcsName, CP_UTF8) : "";
+  CoTaskMemFree(stat.pwcsName);
+  return rootPath;
+}
+
 BOOL COleFileManager::Defragment() {
-  if (root_ == nullptr) return FALSE;
-  const std::string tempPath = SiblingTempName(path_);
+  // The file replaced is the root's own: a root opened from another file than the one created
+  // last must not overwrite that one with its copy.
+  const std::string rootPath = RootPath();
+  if (rootPath.empty()) return FALSE;
+  const std::string tempPath = SiblingTempName(rootPath);
   if (tempPath.empty()) return FALSE;
   IStorage* temp = nullptr;
   if (StgCreateDocfile(PathToWide(tempPath.c_str()).c_str(), kCreateReadWriteMode, 0, &temp) !=
@@ -247,17 +259,22 @@ BOOL COleFileManager::Defragment() {
     std::remove(tempPath.c_str());
     return FALSE;
   }
-  temp->Commit(STGC_DEFAULT);
+  // A copy that may not be whole on disk must not replace the file.
+  const HRESULT committed = temp->Commit(STGC_DEFAULT);
   ReleaseInterface(&temp);
-  CloseSubStorage();
-  ReleaseInterface(&root_);
-  // Renaming replaces the file in one step: there is always a whole library at path_.
-  if (std::rename(tempPath.c_str(), path_.c_str()) != 0) {
+  if (FAILED(committed)) {
     std::remove(tempPath.c_str());
-    OpenRootStorage(path_.c_str());
     return FALSE;
   }
-  return OpenRootStorage(path_.c_str());
+  CloseSubStorage();
+  ReleaseInterface(&root_);
+  // Renaming replaces the file in one step: there is always a whole library at its path.
+  if (std::rename(tempPath.c_str(), rootPath.c_str()) != 0) {
+    std::remove(tempPath.c_str());
+    OpenRootStorage(rootPath.c_str());
+    return FALSE;
+  }
+  return OpenRootStorage(rootPath.c_str());
 }
 
 void COleFileManager::ScrambleBuffer(BYTE* data, int length) {

@@ -71,6 +71,7 @@ class COleFileManager {
 
  private:
   IStorage* CreateSubStorageUnder(const char* name);
+  std::string RootPath() const;
   void CloseSubStorage();
   BOOL CommitAndDefragment();
   void CommitRoot();

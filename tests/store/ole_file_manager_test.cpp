@@ -203,3 +203,29 @@ TEST_F(OleFileManagerTest, RemovingAndReplacingCompactTheFile) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"empty.bin", "new.kvsl", "source.bin", "tmp"}));
 }
+
+TEST_F(OleFileManagerTest, CompactingAFileOpenedLaterReplacesThatFileOnly) {
+  const std::string other = folder.File("other.kvsl");
+  COleFileManager manager;
+  ASSERT_TRUE(manager.CreateRootStorage(other.c_str(), FALSE));
+  ASSERT_NE(manager.CreateSubStorage("Other"), nullptr);
+  ASSERT_TRUE(manager.CreateRootStorage(Path().c_str(), FALSE));
+  IStorage* keep = manager.CreateSubStorage("Keep");
+  BYTE byte = 1;
+  ASSERT_TRUE(manager.WriteStream(keep, "Gone", &byte, 1));
+  ASSERT_TRUE(manager.WriteStream(keep, "Stays", &byte, 1));
+
+  // The root now comes from another file than the one the manager created.
+  ASSERT_TRUE(manager.OpenRootStorage(other.c_str()));
+  ASSERT_TRUE(manager.CreateSubStorage("Scratch"));
+  ASSERT_TRUE(manager.RemoveSubStorage("Scratch"));
+  ASSERT_TRUE(manager.OpenRootStorage(Path().c_str()));
+  ASSERT_TRUE(manager.RemoveElement(manager.OpenSubStorage("Keep"), "Gone"));
+  manager.Close();
+  EXPECT_EQ(RootElements(other), std::vector<std::string>{"Other"});
+  EXPECT_EQ(RootElements(Path()), std::vector<std::string>{"Keep"});
+  bool found = false;
+  EXPECT_EQ(ReadElement(Path(), "Keep", "Stays", &found), Bytes("\1"));
+  ReadElement(Path(), "Keep", "Gone", &found);
+  EXPECT_FALSE(found);
+}
