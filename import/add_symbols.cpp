@@ -7,6 +7,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/messagebox.h"
 #include "store/library_store.h"
+#include "store/storage_access.h"
 #include "store/symlib_format.h"
 
 namespace {
@@ -95,7 +96,8 @@ int AddSymbolsFromDrawing(CLibraryStore* store, int library, const char* drawing
     return 0;
   }
 
-  std::u16string libraryPath = AnsiToWide(store->GetLibraryPath(library), CP_THREAD_ACP);
+  // The store's paths are the host's, as the store itself opens them.
+  std::u16string libraryPath = PathToWide(store->GetLibraryPath(library));
   ComPtr<IStorage> root;
   if (StgOpenStorage(libraryPath.c_str(), nullptr, kOpenMode, nullptr, 0, root.Put()) != S_OK ||
       !root)

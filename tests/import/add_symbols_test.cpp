@@ -130,6 +130,16 @@ TEST_F(AddSymbols, SameNamesReplaceEarlierSymbols) {
   EXPECT_EQ(symbols.count("Window"), 1u);
 }
 
+TEST_F(AddSymbols, ALibraryWhoseFileNameIsNotAsciiIsFound) {
+  // The store keeps the host's path (UTF-8) and opens the file by it; so must the import.
+  std::filesystem::remove(libraryPath);
+  libraryPath = folder.File("T\xC3\xBCren.kvsl");
+  ASSERT_TRUE(CreateEmptyLibrary(libraryPath, "Doors"));
+  scenario.blocks = {{u"Door", 10, 10}};
+  EXPECT_EQ(Add(), 1);
+  EXPECT_EQ(SymbolNames(), (Names{"X"}));
+}
+
 TEST_F(AddSymbols, TheHeaderSurvivesABlockNamedLikeIt) {
   scenario.blocks = {{u"Main", 1, 1}, {u"SYMLIB HEADER", 10, 10}, {u"Door", 10, 10}};
   EXPECT_EQ(Add(), 1);
