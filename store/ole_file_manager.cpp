@@ -268,8 +268,19 @@ BOOL COleFileManager::Defragment() {
   }
   CloseSubStorage();
   ReleaseInterface(&root_);
+  // A storage the caller still holds keeps the file open: what is written through it would go
+  // to the replaced file and be lost. Holding the file meanwhile tells that nobody else does.
+  IStorage* held = nullptr;
+  if (StgOpenStorage(PathToWide(rootPath.c_str()).c_str(), nullptr, kReadMode, nullptr, 0, &held) !=
+      S_OK) {
+    ReleaseInterface(&held);
+    std::remove(tempPath.c_str());
+    return FALSE;
+  }
   // Renaming replaces the file in one step: there is always a whole library at its path.
-  if (std::rename(tempPath.c_str(), rootPath.c_str()) != 0) {
+  const bool renamed = std::rename(tempPath.c_str(), rootPath.c_str()) == 0;
+  ReleaseInterface(&held);
+  if (!renamed) {
     std::remove(tempPath.c_str());
     OpenRootStorage(rootPath.c_str());
     return FALSE;

@@ -52,7 +52,8 @@ class COleFileManager {
   // Opens the storage's first element for reading when it is a stream.
   COleStreamFile* OpenFirstStream(IStorage* storage);
   // Compacts the file at the root's path: a compacted copy is written beside it and renamed
-  // over it, so the library is never missing; the copy is then the root.
+  // over it, so the library is never missing; the copy is then the root. Refused while a
+  // storage the caller holds keeps the file open (the manager is then left without a root).
   BOOL Defragment();
 
   static void ScrambleBuffer(BYTE* data, int length);

@@ -229,3 +229,27 @@ TEST_F(OleFileManagerTest, CompactingAFileOpenedLaterReplacesThatFileOnly) {
   ReadElement(Path(), "Keep", "Gone", &found);
   EXPECT_FALSE(found);
 }
+
+TEST_F(OleFileManagerTest, CompactingWhileTheCallerHoldsAStorageKeepsTheFile) {
+  COleFileManager manager;
+  ASSERT_TRUE(manager.CreateRootStorage(Path().c_str(), FALSE));
+  IStorage* library = manager.CreateSubStorage("Symbol Library");
+  IStorage* data = manager.CreateSecondSubStorage("Symbol Data");
+  ASSERT_NE(library, nullptr);
+  BYTE byte = 1;
+  ASSERT_TRUE(manager.WriteStream(data, "Old", &byte, 1));
+  // The caller's storage keeps the file open: a compacted copy put in its place would take
+  // none of what is written through it afterwards.
+  EXPECT_FALSE(manager.RemoveElement(data, "Old"));
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"Unable to defragment file"});
+  std::unique_ptr<COleStreamFile> file;
+  ASSERT_TRUE(manager.CreateStreamFile(library, "Late", &file));
+  ASSERT_TRUE(file->Write(&byte, 1));
+  file->Close();
+  COleFileManager::ReleaseInterface(&library);
+  manager.Close();
+  bool found = false;
+  EXPECT_EQ(ReadElement(Path(), "Symbol Library", "Late", &found), Bytes("\1"));
+  ReadElement(Path(), "Symbol Data", "Old", &found);
+  EXPECT_FALSE(found);
+}
