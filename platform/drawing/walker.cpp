@@ -34,7 +34,8 @@ class Walker {
 
   void Walk(const Block& block, const Context& cx) {
     for (const Entity& e : block.entities) {
-      if (spent_ >= limits_.maxPrimitives) return;
+      if (Exhausted()) return;
+      ++visits_;
       if (e.paperSpace && cx.topLevelIsModel && cx.depth == 0 && !options_.paperSpace) continue;
       const int layer = (e.layer == 0 && cx.depth > 0) ? cx.layer : e.layer;
       if (Hidden(layer, e.kind == EntityKind::kInsert)) continue;
@@ -97,6 +98,7 @@ class Walker {
   }
 
   void Emit() { ++spent_; }
+  bool Exhausted() const { return spent_ >= limits_.maxPrimitives || visits_ >= limits_.maxVisits; }
 
   int Segments(double sweep, double deviceRadius) const {
     if (precise_)
@@ -236,8 +238,9 @@ class Walker {
                              .Then(Matrix::Rotate(in.rotation));
     const Matrix shape =
         Matrix::Scale(in.scaleX, in.scaleY).Then(Matrix::Translate(-block.base.x, -block.base.y));
-    for (int r = 0; r < in.rows && spent_ < limits_.maxPrimitives; ++r) {
-      for (int c = 0; c < in.columns && spent_ < limits_.maxPrimitives; ++c) {
+    for (int r = 0; r < in.rows && !Exhausted(); ++r) {
+      for (int c = 0; c < in.columns && !Exhausted(); ++c) {
+        ++visits_;
         inner.m =
             place.Then(Matrix::Translate(c * in.columnSpacing, r * in.rowSpacing)).Then(shape);
         Walk(block, inner);
@@ -262,6 +265,7 @@ class Walker {
   WalkLimits limits_;
   std::vector<bool> onStack_;
   long long spent_ = 0;
+  long long visits_ = 0;
 };
 
 class ExtentsSink final : public PrimitiveSink {

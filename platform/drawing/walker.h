@@ -60,6 +60,9 @@ class PrimitiveSink {
 struct WalkLimits {
   int maxDepth = 16;                 // insert nesting
   long long maxPrimitives = 200000;  // per walk: arrays of arrays can't run away
+  // Entities looked at and array cells entered, per walk: copies of blocks that draw nothing
+  // (empty, hidden, or inserting only such blocks) cost no primitive but still take time.
+  long long maxVisits = 1000000;
 };
 
 // Sends block (the model space, or one of drawing.blocks) through `toDevice`. `precise` cuts

@@ -175,6 +175,33 @@ TEST(Placement, CyclesDepthAndRunawayArraysEnd) {
                                 .EndSection()
                                 .End());
   EXPECT_LE(Draw(huge, 0.001).size(), static_cast<size_t>(WalkLimits().maxPrimitives));
+
+  // Copies of blocks that draw nothing cost no primitive: the walk still ends, whether they
+  // come as arrays of arrays or as plain inserts a hundred to a block, eight levels deep.
+  DxfText arrays;
+  arrays.BeginBlocks().Block("Empty").EndBlock();
+  for (const char* name : {"Mid", "Out"}) {
+    arrays.Block(name).Add({{0, "INSERT"},
+                            {8, "0"},
+                            {2, name[0] == 'M' ? "Empty" : "Mid"},
+                            {10, "0"},
+                            {20, "0"},
+                            {70, "1000"},
+                            {71, "1000"}});
+    arrays.EndBlock();
+  }
+  arrays.EndSection().BeginEntities().Line(0, 0, 1, 1).Insert("Out", 0, 0).EndSection();
+  EXPECT_EQ(Draw(Read(arrays.End()), 1).size(), 1u);
+
+  DxfText fanOut;
+  fanOut.BeginBlocks();
+  for (int level = 0; level < 8; ++level) {
+    fanOut.Block("F" + std::to_string(level));
+    for (int i = 0; i < 100; ++i) fanOut.Insert("F" + std::to_string(level + 1), i, 0);
+    fanOut.EndBlock();
+  }
+  fanOut.Block("F8").EndBlock().EndSection().BeginEntities().Insert("F0", 0, 0).EndSection();
+  EXPECT_TRUE(Draw(Read(fanOut.End()), 1).empty());
 }
 
 TEST(Placement, ColoursByLayerByBlockTrueColourAndContrast) {
