@@ -155,7 +155,9 @@ HRESULT Document::GetBlockInfo(LONG index, BSTR* name, LONG, LONG, LONG* entityC
   const Block* block = BlockAt(index);
   if (block == nullptr) return drawing_ ? E_INVALIDARG : E_UNEXPECTED;
   if (name != nullptr) {
-    const std::u16string text = index == 0 ? kModelSpaceName : AnsiToWide(block->name);
+    // Names are UTF-8 in files of AutoCAD 2007 and later, ANSI before.
+    const std::u16string text =
+        index == 0 ? kModelSpaceName : AnsiToWide(block->name, drawing_->utf8 ? CP_UTF8 : CP_ACP);
     *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     if (*name == nullptr) return E_OUTOFMEMORY;
   }

@@ -154,6 +154,36 @@ TEST_F(DocumentTest, MainThenNamedBlocksWithExtentsFromGeometry) {
   EXPECT_EQ(Count(), 0);
 }
 
+TEST_F(DocumentTest, BlockNamesInTheFilesEncoding) {
+  // AutoCAD 2007 writes UTF-8, earlier versions the ANSI code page (1252 here).
+  const struct {
+    std::string version;
+    std::string name;
+    std::u16string expected;
+  } cases[] = {{"AC1021",
+                "Dve\xC5\x99"
+                "e",
+                u"Dve\u0159e"},
+               {"AC1015", "Caf\xE9", u"Caf\u00E9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::string text =
+        DxfText()
+            .Add({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, c.version}, {0, "ENDSEC"}})
+            .BeginBlocks()
+            .Block(c.name)
+            .Line(0, 0, 1, 1)
+            .EndBlock()
+            .EndSection()
+            .End();
+    ASSERT_EQ(Open(Write("names.dxf", text)), S_OK);
+    ASSERT_EQ(Count(), 2);
+    Bstr name;
+    doc_->GetBlockInfo(1, name.Put(), 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(name.View(), c.expected);
+  }
+}
+
 TEST_F(DocumentTest, UnitFactorToMillimetres) {
   const std::pair<int, double> cases[] = {{0, 1},    {1, 25.4}, {2, 304.8}, {4, 1}, {5, 10},
                                           {6, 1000}, {14, 100}, {99, 1},    {-3, 1}};
