@@ -55,8 +55,9 @@ bool ArcEdgeSane(const DL_HatchEdgeData& edge) {
          edge.ratio > 0;
 }
 
-// The arc or elliptic arc of a hatch edge, appended to a ring.
-void AppendEdgeArc(const DL_HatchEdgeData& edge, std::vector<Point>* ring) {
+// The arc or elliptic arc of a hatch edge, appended to a ring; `fine` false: just its ends
+// and middle.
+void AppendEdgeArc(const DL_HatchEdgeData& edge, bool fine, std::vector<Point>* ring) {
   if (!ArcEdgeSane(edge)) return;
   const bool ccw = CounterClockwise(edge);
   Point major{edge.radius, 0}, minor{0, edge.radius};
@@ -68,8 +69,9 @@ void AppendEdgeArc(const DL_HatchEdgeData& edge, std::vector<Point>* ring) {
   if (!ccw) start = -start, end = -end, std::swap(start, end);
   end = ArcEnd(start, end);
   std::vector<Point> points;
-  const int segments =
-      std::max(2, static_cast<int>(kHatchArcSegments * (end - start) / (2 * std::numbers::pi)));
+  const int segments = fine ? std::max(2, static_cast<int>(kHatchArcSegments * (end - start) /
+                                                           (2 * std::numbers::pi)))
+                            : 2;
   AppendEllipseArc({edge.cx, edge.cy}, major, minor, start, end, segments, &points);
   if (!ccw) std::reverse(points.begin(), points.end());
   ring->insert(ring->end(), points.begin(), points.end());
@@ -79,7 +81,8 @@ void AppendEdgeArc(const DL_HatchEdgeData& edge, std::vector<Point>* ring) {
 
 class DxfBuilder::Adapter final : public DL_CreationAdapter {
  public:
-  explicit Adapter(Drawing* drawing) : drawing_(drawing) {
+  Adapter(Drawing* drawing, size_t maxSampledPoints)
+      : drawing_(drawing), sampledLeft_(maxSampledPoints) {
     drawing_->layers.push_back({"0", Colour{7}, false, false});
     layerIndex_["0"] = 0;
   }
@@ -256,7 +259,7 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
         break;
       case 2:
       case 3:
-        AppendEdgeArc(edge, &e.points);
+        AppendEdgeArc(edge, sampledLeft_ > 0, &e.points);
         break;
       case 4:
         AppendSplineEdge(edge, &e.points);
@@ -264,6 +267,7 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
       default:
         break;
     }
+    if (edge.type != 1) Spend(e.points.size() - before);  // lines are what the file holds
     e.ringSizes.back() += static_cast<std::uint32_t>(e.points.size() - before);
   }
 
@@ -355,13 +359,20 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
 
   Entity& Current() { return container_->entities.back(); }
 
+  void Spend(size_t points) { sampledLeft_ -= std::min(points, sampledLeft_); }
+
   void EndComplexEntity() {
     if (complex_ == Complex::kSpline) {
       Entity& e = Current();
-      e.points = spline_.controls.empty()
-                     ? spline_.fits
-                     : SplinePoints(spline_.degree, spline_.knots, spline_.controls,
-                                    spline_.weights, spline_.closed);
+      if (spline_.controls.empty()) {
+        e.points = spline_.fits;
+      } else if (sampledLeft_ == 0) {
+        e.points = spline_.controls;
+      } else {
+        e.points = SplinePoints(spline_.degree, spline_.knots, spline_.controls, spline_.weights,
+                                spline_.closed);
+        Spend(e.points.size());
+      }
       spline_ = {};
     }
     if (complex_ == Complex::kHatch) {
@@ -401,7 +412,7 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     e.points = {aligned ? Point{d.apx, d.apy} : Point{d.ipx, d.ipy}};
   }
 
-  static void AppendPolylineEdge(const DL_HatchEdgeData& edge, std::vector<Point>* ring) {
+  void AppendPolylineEdge(const DL_HatchEdgeData& edge, std::vector<Point>* ring) const {
     std::vector<Point> points;
     std::vector<double> bulges;
     for (const std::vector<double>& v : edge.vertices) {
@@ -409,14 +420,18 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
       points.push_back({v[0], v[1]});
       bulges.push_back(v.size() > 2 ? v[2] : 0);
     }
-    const std::vector<Point> path = BulgedPath(points, bulges, true, 1);
+    const std::vector<Point> path = BulgedPath(points, bulges, true, 1, sampledLeft_);
     ring->insert(ring->end(), path.begin(), path.end());
   }
 
-  static void AppendSplineEdge(const DL_HatchEdgeData& edge, std::vector<Point>* ring) {
+  void AppendSplineEdge(const DL_HatchEdgeData& edge, std::vector<Point>* ring) const {
     std::vector<Point> controls;
     for (const std::vector<double>& c : edge.controlPoints)
       if (c.size() >= 2) controls.push_back({c[0], c[1]});
+    if (sampledLeft_ == 0) {
+      ring->insert(ring->end(), controls.begin(), controls.end());
+      return;
+    }
     const std::vector<Point> path = SplinePoints(static_cast<int>(std::min(edge.degree, 10u)),
                                                  edge.knots, controls, edge.weights, false);
     ring->insert(ring->end(), path.begin(), path.end());
@@ -460,6 +475,7 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   }
 
   Drawing* drawing_;
+  size_t sampledLeft_;  // of the points curves may be cut into
   DL_Dxf dxf_;
   std::string text_;  // the checked pairs, read by dxflib in one go
   Block* container_ = &drawing_->modelSpace;
@@ -471,7 +487,8 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   bool attributeOwner_ = false;
 };
 
-DxfBuilder::DxfBuilder(Drawing* drawing) : adapter_(std::make_unique<Adapter>(drawing)) {}
+DxfBuilder::DxfBuilder(Drawing* drawing, size_t maxSampledPoints)
+    : adapter_(std::make_unique<Adapter>(drawing, maxSampledPoints)) {}
 DxfBuilder::~DxfBuilder() = default;
 void DxfBuilder::Feed(int code, std::string_view value) { adapter_->Feed(code, value); }
 void DxfBuilder::Finish() { adapter_->Finish(); }

@@ -12,7 +12,8 @@ namespace drawing {
 
 class DxfBuilder {
  public:
-  explicit DxfBuilder(Drawing* drawing);
+  // Curves are cut into at most about maxSampledPoints points all together (see ReadLimits).
+  DxfBuilder(Drawing* drawing, size_t maxSampledPoints);
   ~DxfBuilder();
   DxfBuilder(const DxfBuilder&) = delete;
   DxfBuilder& operator=(const DxfBuilder&) = delete;

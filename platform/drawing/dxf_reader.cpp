@@ -164,12 +164,12 @@ class RecordFeeder {
 
 }  // namespace
 
-bool ReadDxf(std::string_view text, Drawing* drawing) {
+bool ReadDxf(std::string_view text, Drawing* drawing, const ReadLimits& limits) {
   std::vector<DxfPair> pairs;
   bool ended = false;
   if (!SplitDxfPairs(text, &pairs, &ended)) return false;
   *drawing = Drawing();
-  DxfBuilder builder(drawing);
+  DxfBuilder builder(drawing, limits.maxSampledPoints);
   RecordFeeder feeder(&builder);
   Record record;
   for (const DxfPair& p : pairs) {

@@ -57,12 +57,13 @@ void AppendEllipseArc(Point centre, Point major, Point minor, double start, doub
 }
 
 std::vector<Point> BulgedPath(const std::vector<Point>& points, const std::vector<double>& bulges,
-                              bool closed, double radiusScale) {
+                              bool closed, double radiusScale, size_t arcPoints) {
   std::vector<Point> out;
   const size_t n = points.size();
   if (n == 0) return out;
   out.push_back(points[0]);
   const size_t segments = closed ? n : n - 1;
+  const size_t perArc = std::max<size_t>(1, arcPoints / std::max<size_t>(segments, 1));
   for (size_t i = 0; i < segments; ++i) {
     const Point p = points[i], q = points[(i + 1) % n];
     const double bulge = i < bulges.size() ? bulges[i] : 0;
@@ -80,7 +81,8 @@ std::vector<Point> BulgedPath(const std::vector<Point>& points, const std::vecto
     const double nx = -(q.y - p.y) / chord * side, ny = (q.x - p.x) / chord * side;
     const Point centre{mx + nx * toCentre, my + ny * toCentre};  // beyond a half turn: right
     const double start = std::atan2(p.y - centre.y, p.x - centre.x);
-    const int count = ArcSegments(angle, radius * radiusScale);
+    const int count = static_cast<int>(
+        std::min<size_t>(static_cast<size_t>(ArcSegments(angle, radius * radiusScale)), perArc));
     for (int k = 1; k <= count; ++k) {
       const double t = start + angle * k / count;
       out.push_back({centre.x + radius * std::cos(t), centre.y + radius * std::sin(t)});

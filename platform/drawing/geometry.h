@@ -1,6 +1,7 @@
 // Plane geometry for drawing: affine transforms and curves as point runs.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/drawing/drawing_model.h"
@@ -34,9 +35,10 @@ int ArcSegments(double sweep, double radius);
 
 // The points of a path whose segment i runs from points[i] with bulges[i] (tan of a quarter
 // of the included angle, positive counter-clockwise). `radiusScale` turns radii into device
-// units for choosing segments.
+// units for choosing segments. Arcs add at most about `arcPoints` points between the vertices
+// all together: a path of very many arcs gets coarser ones, down to their chords.
 std::vector<Point> BulgedPath(const std::vector<Point>& points, const std::vector<double>& bulges,
-                              bool closed, double radiusScale);
+                              bool closed, double radiusScale, size_t arcPoints = SIZE_MAX);
 
 // A B-spline (rational when weights are given) as points. Knots that don't fit the degree and
 // control points are replaced with a clamped uniform vector.

@@ -97,8 +97,17 @@ class Walker {
     return e.lineWeight / 100.0 / UnitToMillimetres(drawing_.insUnits) * cx.m.MaxScale();
   }
 
-  void Emit() { ++spent_; }
-  bool Exhausted() const { return spent_ >= limits_.maxPrimitives || visits_ >= limits_.maxVisits; }
+  void Emit(size_t points = 1) {
+    ++spent_;
+    points_ += static_cast<long long>(points);
+  }
+  bool Exhausted() const {
+    return spent_ >= limits_.maxPrimitives || visits_ >= limits_.maxVisits ||
+           points_ >= limits_.maxPoints;
+  }
+  size_t PointsLeft() const {
+    return static_cast<size_t>(std::max(0LL, limits_.maxPoints - points_));
+  }
 
   int Segments(double sweep, double deviceRadius) const {
     if (precise_)
@@ -108,12 +117,13 @@ class Walker {
 
   void Path(const Entity& e, const Context& cx, COLORREF colour) {
     if (e.points.empty()) return;
-    std::vector<Point> points = e.bulges.empty() ? e.points
-                                                 : BulgedPath(e.points, e.bulges, e.closed,
-                                                              precise_ ? 1e6 : cx.m.MaxScale());
+    std::vector<Point> points = e.bulges.empty()
+                                    ? e.points
+                                    : BulgedPath(e.points, e.bulges, e.closed,
+                                                 precise_ ? 1e6 : cx.m.MaxScale(), PointsLeft());
     if (e.closed && e.bulges.empty() && points.size() > 2) points.push_back(points.front());
     for (Point& p : points) p = cx.m.Apply(p);
-    Emit();
+    Emit(points.size());
     sink_->Polyline(points, Shown(colour), Width(e, cx));
   }
 
@@ -161,7 +171,7 @@ class Walker {
       points.push_back(
           {centre.x + cs * dMajor.x + sn * dMinor.x, centre.y + cs * dMajor.y + sn * dMinor.y});
     }
-    Emit();
+    Emit(points.size());
     sink_->Polyline(points, Shown(colour), Width(e, cx));
   }
 
@@ -169,7 +179,7 @@ class Walker {
     if (e.points.empty()) return;
     std::vector<Point> points = e.points;
     for (Point& p : points) p = cx.m.Apply(p);
-    Emit();
+    Emit(points.size());
     if (e.filled && options_.fills) {
       sink_->Polygons(points, e.ringSizes, Shown(colour));
       return;
@@ -266,6 +276,7 @@ class Walker {
   std::vector<bool> onStack_;
   long long spent_ = 0;
   long long visits_ = 0;
+  long long points_ = 0;
 };
 
 class ExtentsSink final : public PrimitiveSink {

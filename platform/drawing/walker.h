@@ -63,6 +63,9 @@ struct WalkLimits {
   // Entities looked at and array cells entered, per walk: copies of blocks that draw nothing
   // (empty, hidden, or inserting only such blocks) cost no primitive but still take time.
   long long maxVisits = 1000000;
+  // Points handed to the sink, per walk: a block of long paths copied many times draws a few
+  // of them, and arcs of paths get coarser as the budget runs low.
+  long long maxPoints = 1 << 23;
 };
 
 // Sends block (the model space, or one of drawing.blocks) through `toDevice`. `precise` cuts

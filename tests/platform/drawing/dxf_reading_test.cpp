@@ -207,3 +207,60 @@ TEST(DxfReading, CurvesPolylinesAndHatches) {
   ASSERT_EQ(e[2].ringSizes.size(), 1u);
   EXPECT_GE(e[2].ringSizes[0], 3u);
 }
+
+TEST(DxfReading, CurvesAreCutWithinTheDrawingsBudget) {
+  // Three cubic splines of five control points (65 points each when cut), then a hatch with an
+  // arc edge and one with a half-circle bulge, read with a budget of 100 cut points.
+  DxfText text;
+  text.BeginEntities();
+  for (int i = 0; i < 3; ++i) {
+    text.Add({{0, "SPLINE"}, {8, "0"}, {70, "0"}, {71, "3"}, {72, "0"}, {73, "5"}, {74, "0"}});
+    for (int k = 0; k < 5; ++k) text.Add({{10, std::to_string(k)}, {20, std::to_string(k % 2)}});
+  }
+  text.Add({{0, "HATCH"},
+            {8, "0"},
+            {2, "SOLID"},
+            {70, "1"},
+            {91, "1"},
+            {92, "1"},
+            {93, "1"},
+            {72, "2"},
+            {10, "0"},
+            {20, "0"},
+            {40, "10"},
+            {50, "0"},
+            {51, "180"},
+            {73, "1"},
+            {97, "0"},
+            {75, "0"},
+            {76, "1"},
+            {98, "0"}});
+  text.Add({{0, "HATCH"},
+            {8, "0"},
+            {2, "SOLID"},
+            {70, "1"},
+            {91, "1"},
+            {92, "2"},
+            {72, "1"},
+            {73, "1"},
+            {93, "2"},
+            {10, "0"},
+            {20, "0"},
+            {42, "1"},
+            {10, "10"},
+            {20, "0"},
+            {42, "1"},
+            {97, "0"},
+            {75, "0"},
+            {76, "1"},
+            {98, "0"}});
+  Drawing d;
+  ASSERT_TRUE(ReadDxf(text.EndSection().End(), &d, {.maxSampledPoints = 100}));
+  const auto& e = d.modelSpace.entities;
+  ASSERT_EQ(e.size(), 5u);
+  EXPECT_EQ(e[0].points.size(), 65u);
+  EXPECT_EQ(e[1].points.size(), 65u);
+  EXPECT_EQ(e[2].points.size(), 5u);  // the budget is spent: the control polygon
+  EXPECT_EQ(e[3].points.size(), 3u);  // the arc's ends and middle
+  EXPECT_EQ(e[4].points.size(), 3u);  // the two chords of the closed bulged ring
+}

@@ -204,6 +204,27 @@ TEST(Placement, CyclesDepthAndRunawayArraysEnd) {
   EXPECT_TRUE(Draw(Read(fanOut.End()), 1).empty());
 }
 
+TEST(Placement, PointsDrawnCountAgainstTheWalksBudget) {
+  // A block of one polyline of two half circles, copied 10 times: with a budget of 12 points
+  // the first copy's arcs are cut coarser (6 pieces each instead of 20), and no further copy
+  // is drawn.
+  DxfText text;
+  text.BeginBlocks().Block("Arcs").Add({{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "0"}});
+  for (int k = 0; k < 3; ++k) text.Add({{10, std::to_string(2 * k)}, {20, "0"}, {42, "1"}});
+  text.EndBlock().EndSection().BeginEntities();
+  for (int i = 0; i < 10; ++i) text.Insert("Arcs", 0, 10 * i);
+  const Drawing d = Read(text.EndSection().End());
+  const std::vector<Shape> unlimited = Draw(d, 100);
+  ASSERT_EQ(unlimited.size(), 10u);
+  EXPECT_EQ(unlimited[0].points.size(), 41u);
+
+  Recorder r;
+  WalkBlock(d, d.modelSpace, Matrix::Scale(100, 100), {}, false, &r, {.maxPoints = 12});
+  ASSERT_EQ(r.shapes.size(), 1u);
+  EXPECT_EQ(r.shapes[0].points.size(), 13u);
+  ExpectPoint(r.shapes[0].points.back(), 400, 0);
+}
+
 TEST(Placement, ColoursByLayerByBlockTrueColourAndContrast) {
   const std::string text =
       DxfText()
