@@ -1,9 +1,11 @@
 #include "platform/drawing/components.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "platform/drawing/dc_painter.h"
@@ -44,25 +46,25 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 HRESULT ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return kFileNotFound;
+  // Opened without waiting, so that a named pipe or device is refused rather than waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return kFileNotFound;
   struct stat info {};
   HRESULT hr = S_OK;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     hr = kFileNotFound;
   else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes)
     hr = kFileTooLarge;
   char chunk[1 << 16];
   while (hr == S_OK) {
-    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    bytes->append(chunk, got);
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) hr = kReadFault;
+    if (got <= 0) break;
+    bytes->append(chunk, static_cast<size_t>(got));
     if (bytes->size() > kMaxFileBytes) hr = kFileTooLarge;
-    if (got < sizeof chunk) {
-      if (std::ferror(file)) hr = kReadFault;
-      break;
-    }
   }
-  std::fclose(file);
+  close(fd);
   return hr;
 }
 

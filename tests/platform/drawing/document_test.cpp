@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -111,7 +112,9 @@ TEST_F(DocumentTest, RefusesMissingUnreadableAndForeignFiles) {
       Write("notes.dxf", "Just some notes\nabout a door\n"),
       Write("empty.dxf", ""),
       Write("picture.dwg", std::string("AC1015\0\0\0\0\0\0\x01\x02", 14)),
+      folder_ + "/pipe.dxf",  // a named pipe nobody writes to: refused, not waited on
   };
+  ASSERT_EQ(mkfifo(paths[5].c_str(), 0600), 0);
   for (const std::string& path : paths) {
     EXPECT_LT(Open(path), 0) << path;
     EXPECT_EQ(Count(), 0) << path;
