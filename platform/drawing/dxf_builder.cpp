@@ -81,8 +81,11 @@ void AppendEdgeArc(const DL_HatchEdgeData& edge, bool fine, std::vector<Point>* 
 
 class DxfBuilder::Adapter final : public DL_CreationAdapter {
  public:
-  Adapter(Drawing* drawing, size_t maxSampledPoints)
-      : drawing_(drawing), sampledLeft_(maxSampledPoints) {
+  Adapter(Drawing* drawing, const ReadLimits& limits)
+      : drawing_(drawing),
+        sampledLeft_(limits.maxSampledPoints),
+        entitiesLeft_(limits.maxEntities),
+        textLinesLeft_(limits.maxTextLines) {
     drawing_->layers.push_back({"0", Colour{7}, false, false});
     layerIndex_["0"] = 0;
   }
@@ -292,7 +295,9 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     Entity& e = Add(EntityKind::kText);
     e.points = {{d.ipx, d.ipy}};
     Text& t = e.text;
-    for (std::string& line : PlainMText(mtextChunks_ + d.text)) t.lines.push_back(ToAnsi(line));
+    for (std::string& line : PlainMText(mtextChunks_ + d.text, std::max<size_t>(textLinesLeft_, 1)))
+      t.lines.push_back(ToAnsi(line));
+    textLinesLeft_ -= std::min(t.lines.size(), textLinesLeft_);
     mtextChunks_.clear();
     t.height = d.height > 0 ? d.height : 1;
     t.rotation = std::isfinite(d.angle) ? d.angle : 0;
@@ -353,11 +358,19 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     }
     e.lineWeight = attributes.getWidth();
     e.paperSpace = attributes.isInPaperSpace();
-    container_->entities.push_back(std::move(e));
-    return container_->entities.back();
+    if (entitiesLeft_ == 0) {  // read as usual, but kept nowhere
+      overflow_ = std::move(e);
+      current_ = &overflow_;
+    } else {
+      --entitiesLeft_;
+      container_->entities.push_back(std::move(e));
+      current_ = &container_->entities.back();
+    }
+    return *current_;
   }
 
-  Entity& Current() { return container_->entities.back(); }
+  // The entity Add made last.
+  Entity& Current() { return *current_; }
 
   void Spend(size_t points) { sampledLeft_ -= std::min(points, sampledLeft_); }
 
@@ -379,7 +392,10 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
       Entity& e = Current();
       std::erase(e.ringSizes, 0u);
     }
-    if (complex_ == Complex::kIgnored) container_->entities.pop_back();
+    if (complex_ == Complex::kIgnored && current_ != &overflow_) {
+      container_->entities.pop_back();
+      ++entitiesLeft_;
+    }
     complex_ = Complex::kNone;
   }
 
@@ -475,7 +491,11 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   }
 
   Drawing* drawing_;
-  size_t sampledLeft_;  // of the points curves may be cut into
+  size_t sampledLeft_;    // of the points curves may be cut into
+  size_t entitiesLeft_;   // that may be kept
+  size_t textLinesLeft_;  // of multiline texts
+  Entity overflow_;       // an entity beyond those kept
+  Entity* current_ = nullptr;
   DL_Dxf dxf_;
   std::string text_;  // the checked pairs, read by dxflib in one go
   Block* container_ = &drawing_->modelSpace;
@@ -487,8 +507,8 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   bool attributeOwner_ = false;
 };
 
-DxfBuilder::DxfBuilder(Drawing* drawing, size_t maxSampledPoints)
-    : adapter_(std::make_unique<Adapter>(drawing, maxSampledPoints)) {}
+DxfBuilder::DxfBuilder(Drawing* drawing, const ReadLimits& limits)
+    : adapter_(std::make_unique<Adapter>(drawing, limits)) {}
 DxfBuilder::~DxfBuilder() = default;
 void DxfBuilder::Feed(int code, std::string_view value) { adapter_->Feed(code, value); }
 void DxfBuilder::Finish() { adapter_->Finish(); }

@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "platform/drawing/drawing_model.h"
+#include "platform/drawing/dxf_reader.h"
 
 namespace drawing {
 
 class DxfBuilder {
  public:
-  // Curves are cut into at most about maxSampledPoints points all together (see ReadLimits).
-  DxfBuilder(Drawing* drawing, size_t maxSampledPoints);
+  DxfBuilder(Drawing* drawing, const ReadLimits& limits);
   ~DxfBuilder();
   DxfBuilder(const DxfBuilder&) = delete;
   DxfBuilder& operator=(const DxfBuilder&) = delete;

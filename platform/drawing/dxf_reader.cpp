@@ -169,7 +169,7 @@ bool ReadDxf(std::string_view text, Drawing* drawing, const ReadLimits& limits) 
   bool ended = false;
   if (!SplitDxfPairs(text, &pairs, &ended)) return false;
   *drawing = Drawing();
-  DxfBuilder builder(drawing, limits.maxSampledPoints);
+  DxfBuilder builder(drawing, limits);
   RecordFeeder feeder(&builder);
   Record record;
   for (const DxfPair& p : pairs) {

@@ -98,8 +98,14 @@ std::string PlainText(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> PlainMText(std::string_view text) {
+std::vector<std::string> PlainMText(std::string_view text, size_t maxLines) {
   std::vector<std::string> lines(1);
+  const auto breakLine = [&] {
+    if (lines.size() < maxLines)
+      lines.emplace_back();
+    else
+      lines.back().push_back(' ');
+  };
   for (size_t i = 0; i < text.size();) {
     std::string& line = lines.back();
     const char c = text[i];
@@ -109,7 +115,7 @@ std::vector<std::string> PlainMText(std::string_view text) {
     }
     if (c == '^' && i + 1 < text.size()) {  // caret escapes: ^I tab, ^J line feed
       if (text[i + 1] == 'J')
-        lines.emplace_back();
+        breakLine();
       else
         line.push_back(' ');
       i += 2;
@@ -129,7 +135,7 @@ std::vector<std::string> PlainMText(std::string_view text) {
     switch (code) {
       case 'P':
       case 'N':
-        lines.emplace_back();
+        breakLine();
         i += 2;
         break;
       case '~':

@@ -1,6 +1,7 @@
 // Texts of a drawing as plain lines: control codes of TEXT and formatting of MTEXT removed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@ std::string PlainText(std::string_view text);
 
 // MTEXT: "\P" (and "\N") break lines; font, height, colour and other switches ("\f...;",
 // "\H...;", "\L"...) and grouping braces go; "\S a^b;" stacks become "a/b"; "\~" is a space.
-std::vector<std::string> PlainMText(std::string_view text);
+// Past maxLines lines, breaks become spaces.
+std::vector<std::string> PlainMText(std::string_view text, size_t maxLines = SIZE_MAX);
 
 }  // namespace drawing

@@ -264,3 +264,30 @@ TEST(DxfReading, CurvesAreCutWithinTheDrawingsBudget) {
   EXPECT_EQ(e[3].points.size(), 3u);  // the arc's ends and middle
   EXPECT_EQ(e[4].points.size(), 3u);  // the two chords of the closed bulged ring
 }
+
+TEST(DxfReading, EntitiesAndTextLinesWithinTheDrawingsBudget) {
+  DxfText text;
+  text.BeginEntities()
+      .Add({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "a\\Pb\\Pc"}})
+      .Add({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "x\\Py"}});
+  for (int i = 0; i < 3; ++i) text.Line(0, 0, i, 1);
+  // A polyline past the budget: its vertices must not land on the last entity kept.
+  text.Add({{0, "POLYLINE"},
+            {8, "0"},
+            {66, "1"},
+            {70, "0"},
+            {0, "VERTEX"},
+            {8, "0"},
+            {10, "5"},
+            {20, "5"},
+            {0, "SEQEND"},
+            {8, "0"}});
+  Drawing d;
+  ASSERT_TRUE(ReadDxf(text.EndSection().End(), &d, {.maxEntities = 3, .maxTextLines = 2}));
+  const auto& e = d.modelSpace.entities;
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].text.lines, (std::vector<std::string>{"a", "b c"}));
+  EXPECT_EQ(e[1].text.lines, (std::vector<std::string>{"x y"}));
+  EXPECT_EQ(e[2].kind, EntityKind::kPath);
+  EXPECT_EQ(e[2].points.size(), 2u);
+}
