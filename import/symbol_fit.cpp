@@ -28,6 +28,9 @@ PictureFit FitPicture(double width, double height) {
     frameWidth = std::trunc(width);
     frameHeight = std::trunc(height);
   }
+  // A block less than one unit across (a door drawn in metres, say) would get a frame of 0 and
+  // be drawn at scale 0, that is not at all: it is fitted into the large frame instead.
+  if (frameWidth == 0 || frameHeight == 0) frameWidth = frameHeight = PICTURE_MAX_EXTENT;
   double scale = std::min(frameWidth / width, frameHeight / height);
   return {TruncateToLong(width * scale + kPictureSizeAddend),
           TruncateToLong(height * scale + kPictureSizeAddend), scale};

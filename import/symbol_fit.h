@@ -20,7 +20,8 @@ struct PictureFit {
 };
 
 // Extents of 1000 or more on both sides are fitted into 1000 x 1000; smaller ones are drawn at
-// their own size. Call only with drawable extents.
+// their own size, unless one is below 1 (then into 1000 x 1000 too). Call only with drawable
+// extents.
 PictureFit FitPicture(double width, double height);
 
 // The thumbnail's drawing rectangle inside the 48 x 48 bitmap and the scale it is drawn at.

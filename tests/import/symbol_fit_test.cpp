@@ -20,6 +20,9 @@ TEST(SymbolFit, PictureFrameAndThumbnailPlacement) {
       {2000, 500, {2000, 500, 1.0}, {0, 18, 47, 11, 47.0 / 2000}},
       {999.9, 5000, {999, 4996, 999 / 999.9}, {19, 0, 9, 47, 47.0 / 5000}},
       {100, 100, {100, 100, 1.0}, {0, 0, 47, 47, 0.47}},
+      // An extent below 1 would make a frame of 0 and a scale of 0: fitted into 1000 x 1000.
+      {0.5, 0.25, {1000, 500, 2000}, {0, 12, 47, 23, 94}},
+      {100, 0.5, {1000, 5, 10}, {0, 24, 47, 0, 0.47}},
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
