@@ -13,6 +13,9 @@
 
 namespace {
 
+// Where the framework would report the exception of a failed write.
+constexpr char kWriteFailed[] = "An error occurred while writing the symbol library file.";
+
 // The symbol's streams through the compound-file writer; each stream object is closed and
 // dropped when its stream is done.
 class FileManagerStreamSink : public SymbolStreamSink {
@@ -64,7 +67,7 @@ bool WriteBlocks(const DrawingComponents& components, HDC referenceDC, LONG docu
         AfxMessageBox(symbol->name.c_str(), MB_OK);
         break;
       case SymbolWrite::WriteFailed:
-        AfxMessageBox("An error occurred while writing the symbol library file.", MB_OK);
+        AfxMessageBox(kWriteFailed, MB_OK);
         return false;
       case SymbolWrite::Written:
       case SymbolWrite::DataStreamFailed:
@@ -140,15 +143,20 @@ bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* p
 
   HDC referenceDC = PrepareSymbolRendering(components.display.Get());
   FileManagerStreamSink sink(&writer, library, data);
-  bool completed = WriteBlocks(components, referenceDC, documentType, count,
-                               fields.drawingPath.c_str(), names.get(), &sink, progress);
-  if (completed) {
+  bool passesDone = WriteBlocks(components, referenceDC, documentType, count,
+                                fields.drawingPath.c_str(), names.get(), &sink, progress);
+  bool completed = passesDone;
+  if (passesDone) {
     BYTE bytes[SYMLIB_HEADER_SIZE];
     EncodeSymlibHeader(header, bytes);
-    writer.WriteStream(library, kSymlibHeaderStream, bytes, SYMLIB_HEADER_SIZE);
+    // Without its header the file is no library (no scan lists it): that is no success.
+    if (!writer.WriteStream(library, kSymlibHeaderStream, bytes, SYMLIB_HEADER_SIZE)) {
+      AfxMessageBox(kWriteFailed, MB_OK);
+      completed = false;
+    }
   }
   symbolLibrary.Reset();
-  if (completed) document->CloseDrawing();
+  if (passesDone) document->CloseDrawing();
   DeleteDC(referenceDC);
   return completed;
 }

@@ -10,7 +10,10 @@ namespace {
 
 Scenario* theScenario = nullptr;
 
-void Log(const std::string& entry) { theScenario->log.push_back(entry); }
+void Log(const std::string& entry) {
+  theScenario->log.push_back(entry);
+  if (theScenario->onCall) theScenario->onCall(entry);
+}
 
 // Every double logs its release when its last reference goes.
 template <typename Interface>

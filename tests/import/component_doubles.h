@@ -3,6 +3,7 @@
 // importers asked and in which order.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct Scenario {
   std::vector<std::string> log;
   std::vector<DrawCall> draws;
   std::u16string openedPath;
+  // Called with every entry as it is logged: a test's hook into the middle of a run.
+  std::function<void(const std::string&)> onCall;
 
   int Count(const std::string& entry) const;
   bool Logged(const std::string& entry) const { return Count(entry) > 0; }

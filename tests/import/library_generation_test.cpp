@@ -1,7 +1,9 @@
 #include "import/library_generation.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/win/messagebox.h"
@@ -115,4 +117,26 @@ TEST_F(LibraryGeneration, EarlyEndsWriteNothing) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[1], "Can't create library");
   EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
+}
+
+TEST_F(LibraryGeneration, AHeaderThatCannotBeWrittenIsNoSuccess) {
+  // The disk fills up once the file and its storages exist: the header can't follow.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  bool limited = false;
+  scenario.onCall = [&](const std::string& entry) {
+    if (entry.starts_with("SetViewOption") && !limited) {
+      limited = true;
+      rlimit full = old;
+      full.rlim_cur = std::filesystem::file_size(folder.File("Doors.kvsl"));
+      setrlimit(RLIMIT_FSIZE, &full);
+    }
+  };
+  bool generated = Generate();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(generated);
+  EXPECT_EQ(messages,
+            std::vector<std::string>{"An error occurred while writing the symbol library file."});
 }
