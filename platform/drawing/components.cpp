@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <numbers>
@@ -109,6 +110,7 @@ HRESULT Document::OpenBytes(std::string_view bytes) {
   auto drawing = std::make_unique<Drawing>();
   if (!ReadDxf(bytes, drawing.get())) return kNotADrawing;
   drawing_ = std::move(drawing);
+  workLeft_ = workBudget_;
   return S_OK;
 }
 
@@ -194,8 +196,39 @@ const Block* Document::BlockToDraw() const { return blockMode_ ? BlockAt(current
 
 const Extents& Document::ExtentsOf(const Block* block) {
   auto it = extents_.find(block);
-  if (it == extents_.end()) it = extents_.emplace(block, BlockExtents(*drawing_, *block)).first;
+  if (it == extents_.end()) {
+    WalkCost cost;
+    const Extents extents = BlockExtents(*drawing_, *block, WalkBudget(), &cost);
+    Spend(cost);
+    it = extents_.emplace(block, extents).first;
+  }
   return it->second;
+}
+
+WalkLimits Document::DefaultWorkBudget() {
+  // As much as fifty walks at their limits: far beyond what drawing every block of a large
+  // library takes.
+  constexpr long long kWalks = 50;
+  const WalkLimits walk;
+  WalkLimits total = walk;
+  total.maxPrimitives *= kWalks;
+  total.maxVisits *= kWalks;
+  total.maxPoints *= kWalks;
+  return total;
+}
+
+WalkLimits Document::WalkBudget() const {
+  WalkLimits walk;
+  walk.maxPrimitives = std::min(walk.maxPrimitives, workLeft_.maxPrimitives);
+  walk.maxVisits = std::min(walk.maxVisits, workLeft_.maxVisits);
+  walk.maxPoints = std::min(walk.maxPoints, workLeft_.maxPoints);
+  return walk;
+}
+
+void Document::Spend(const WalkCost& cost) {
+  workLeft_.maxPrimitives = std::max(0LL, workLeft_.maxPrimitives - cost.primitives);
+  workLeft_.maxVisits = std::max(0LL, workLeft_.maxVisits - cost.visits);
+  workLeft_.maxPoints = std::max(0LL, workLeft_.maxPoints - cost.points);
 }
 
 // ---- Display ----
@@ -215,7 +248,8 @@ HRESULT Display::DrawDocument(HDC dc, IDrawingDocument* document, double rotatio
   const Matrix toDevice =
       ViewMatrix(extents, rotation, x, y, width, height, panX, panY, scaleX, scaleY);
   DcPainter painter(dc, options_.text);
-  WalkBlock(*doc->drawing(), *block, toDevice, options_, false, &painter);
+  doc->Spend(
+      WalkBlock(*doc->drawing(), *block, toDevice, options_, false, &painter, doc->WalkBudget()));
   return S_OK;
 }
 

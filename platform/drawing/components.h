@@ -71,6 +71,14 @@ class Document final : public ComObject<IDrawingDocument> {
   const Drawing* drawing() const { return drawing_.get(); }
   const Extents& ExtentsOf(const Block* block);
 
+  // The limits of one walk of the open drawing, within what all its walks may still spend
+  // together, and what a walk spent: a file of many blocks that each use up a walk's budget
+  // must not take hours. Once it is spent, what is left undrawn is blank.
+  WalkLimits WalkBudget() const;
+  void Spend(const WalkCost& cost);
+  // What the walks of the next drawing opened may spend together.
+  void SetWorkBudgetForTesting(const WalkLimits& total) { workBudget_ = total; }
+
  private:
   const Block* BlockAt(LONG index) const;
   // *out = value() when a drawing is open, else T{} and E_UNEXPECTED.
@@ -79,6 +87,10 @@ class Document final : public ComObject<IDrawingDocument> {
 
   std::unique_ptr<Drawing> drawing_;
   std::map<const Block*, Extents> extents_;
+  WalkLimits workBudget_ = DefaultWorkBudget();
+  WalkLimits workLeft_;
+
+  static WalkLimits DefaultWorkBudget();
   bool blockMode_ = false;
   LONG current_ = 0;
 };

@@ -32,6 +32,8 @@ class Walker {
     bool topLevelIsModel = false;
   };
 
+  WalkCost Cost() const { return {spent_, visits_, points_}; }
+
   void Walk(const Block& block, const Context& cx) {
     for (const Entity& e : block.entities) {
       if (Exhausted()) return;
@@ -338,19 +340,22 @@ void TextBox(const TextRun& run, Point corners[4]) {
                   run.anchor.y + box[i].x * run.dir.y + box[i].y * run.up.y};
 }
 
-void WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toDevice,
-               const ViewOptions& options, bool precise, PrimitiveSink* sink,
-               const WalkLimits& limits) {
+WalkCost WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toDevice,
+                   const ViewOptions& options, bool precise, PrimitiveSink* sink,
+                   const WalkLimits& limits) {
   Walker walker(drawing, options, precise, sink, limits);
   Walker::Context cx;
   cx.m = toDevice;
   cx.topLevelIsModel = &block == &drawing.modelSpace;
   walker.Walk(block, cx);
+  return walker.Cost();
 }
 
-Extents BlockExtents(const Drawing& drawing, const Block& block) {
+Extents BlockExtents(const Drawing& drawing, const Block& block, const WalkLimits& limits,
+                     WalkCost* cost) {
   ExtentsSink sink;
-  WalkBlock(drawing, block, Matrix(), ViewOptions(), true, &sink);
+  const WalkCost spent = WalkBlock(drawing, block, Matrix(), ViewOptions(), true, &sink, limits);
+  if (cost != nullptr) *cost = spent;
   return sink.result;
 }
 

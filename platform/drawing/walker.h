@@ -68,11 +68,18 @@ struct WalkLimits {
   long long maxPoints = 1 << 23;
 };
 
+// What one walk spent of its limits.
+struct WalkCost {
+  long long primitives = 0;
+  long long visits = 0;
+  long long points = 0;
+};
+
 // Sends block (the model space, or one of drawing.blocks) through `toDevice`. `precise` cuts
 // curves finely whatever their size (for extents).
-void WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toDevice,
-               const ViewOptions& options, bool precise, PrimitiveSink* sink,
-               const WalkLimits& limits = {});
+WalkCost WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toDevice,
+                   const ViewOptions& options, bool precise, PrimitiveSink* sink,
+                   const WalkLimits& limits = {});
 
 // Estimated box of a text line (no font metrics without a device): width 0.6 of the height
 // per character, from 0.2 of the height below the baseline to the height above it.
@@ -86,7 +93,8 @@ struct Extents {
 };
 
 // Extents of what the block draws with the default view options, in drawing units.
-Extents BlockExtents(const Drawing& drawing, const Block& block);
+Extents BlockExtents(const Drawing& drawing, const Block& block, const WalkLimits& limits = {},
+                     WalkCost* cost = nullptr);
 
 // Drawing units to device: the extents' centre (moved by pan) lands on the rectangle's
 // centre, scaled, turned by `degrees` counter-clockwise, with y pointing down.

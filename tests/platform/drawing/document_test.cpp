@@ -187,6 +187,33 @@ TEST_F(DocumentTest, BlockNamesInTheFilesEncoding) {
   }
 }
 
+TEST_F(DocumentTest, AllWalksOfADrawingShareABudget) {
+  // Three blocks of 100 x 100 copies of an empty block, then a line: each walk looks at 10002
+  // things. With room for two such walks, the third block comes out blank.
+  DxfText text;
+  text.BeginBlocks().Block("Empty").EndBlock();
+  for (const char* name : {"A", "B", "C"}) {
+    text.Block(name)
+        .Add(
+            {{0, "INSERT"}, {8, "0"}, {2, "Empty"}, {10, "0"}, {20, "0"}, {70, "100"}, {71, "100"}})
+        .Line(0, 0, 1, 1)
+        .EndBlock();
+  }
+  const std::string path = Write("arrays.dxf", text.EndSection().End());
+  auto* document = dynamic_cast<drawing::Document*>(doc_.Get());
+  ASSERT_NE(document, nullptr);
+  drawing::WalkLimits budget;
+  budget.maxVisits = 2 * 10002;
+  document->SetWorkBudgetForTesting(budget);
+  ASSERT_EQ(Open(path), S_OK);
+  ASSERT_EQ(Count(), 5);  // Main, Empty, A, B, C
+  for (LONG i = 2; i <= 4; ++i) {
+    double width = -1;
+    doc_->GetBlockInfo(i, nullptr, 0, 0, nullptr, &width, nullptr, nullptr);
+    EXPECT_EQ(width, i < 4 ? 1 : 0) << i;
+  }
+}
+
 TEST_F(DocumentTest, UnitFactorToMillimetres) {
   const std::pair<int, double> cases[] = {{0, 1},    {1, 25.4}, {2, 304.8}, {4, 1}, {5, 10},
                                           {6, 1000}, {14, 100}, {99, 1},    {-3, 1}};
