@@ -65,7 +65,10 @@ HRESULT StorageObject::PrepareCreate(const std::u16string& name, DWORD mode, std
   if (!(mode & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;
   if (file_->SubtreeHasOpen(*id)) return STG_E_ACCESSDENIED;
   if (type == kTypeStream && file_->Entry(*id).type == kTypeStream) {
-    StreamChain chain;  // a replaced stream keeps its entry and starts empty
+    // A replaced stream keeps its entry, starts empty and takes the name it was created with
+    // (the same name but for letter case, so its place in the tree stays).
+    if (file_->Entry(*id).name != name) file_->dir().Edit(*id).name = name;
+    StreamChain chain;
     return file_->SetStreamSize(*id, &chain, 0);
   }
   hr = file_->DestroyElement(id_, *id);

@@ -119,6 +119,7 @@ TEST_F(AddSymbols, SameNamesReplaceEarlierSymbols) {
   EXPECT_EQ(Add(), 1);
   std::map<std::string, StoredSymbol> symbols = ReadLibrary(libraryPath);
   ASSERT_EQ(symbols.size(), 1u);
+  EXPECT_EQ(symbols.begin()->first, "DOOR");  // the symbol is the later one, name and all
   EXPECT_DOUBLE_EQ(symbols.begin()->second.scale, 0.5);
   // The second run has a table of its own: its door replaces the first one's.
   scenario.blocks = {{u"Main", 1, 1}, {u"door", 1000, 1000}, {u"Window", 10, 10}};

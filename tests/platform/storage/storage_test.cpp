@@ -136,6 +136,7 @@ TEST(Storage, CreateReplacesOnlyWithTheCreateFlag) {
   ASSERT_EQ(replaced->Stat(&stat, STATFLAG_NONAME), S_OK);
   EXPECT_EQ(stat.cbSize.QuadPart, 0u);  // a replaced stream starts empty
   replaced.Reset();
+  EXPECT_EQ(Tree(root.Get()), "nAmE 0\n");  // and takes the new name
   // A storage replaces a stream and a stream replaces a storage (with all it held).
   ComPtr<IStorage> sub;
   ASSERT_EQ(root->CreateStorage(u"name", kCreateWrite, 0, 0, sub.Put()), S_OK);
