@@ -90,6 +90,10 @@ bool ProposeLibraryName(const std::string& libraryFolder, const NewLibraryFields
   return true;
 }
 
+std::string NewLibraryPath(const NewLibraryFields& fields) {
+  return fields.libraryName + kLibraryExtension;
+}
+
 const char* CheckNewLibraryFields(const NewLibraryFields& fields) {
   if (fields.drawingPath.empty()) return "Need a drawing file to process";
   if (fields.description.empty()) return "Description can't be empty";
@@ -131,7 +135,7 @@ bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* p
   SymlibHeader header = MakeSymlibHeader(fields.description, kLibraryCompany, MakeCreationStamp());
 
   COleFileManager writer;
-  std::string path = fields.libraryName + kLibraryExtension;
+  std::string path = NewLibraryPath(fields);
   if (!writer.CreateRootStorage(path.c_str(), FALSE)) {
     AfxMessageBox("Can't create library", MB_OK);
     return false;

@@ -23,6 +23,10 @@ struct NewLibraryFields {
 bool ProposeLibraryName(const std::string& libraryFolder, const NewLibraryFields& fields,
                         std::string* libraryName);
 
+// The file the run writes: the library name with ".kvsl" appended (also to a name that already
+// ends in it).
+std::string NewLibraryPath(const NewLibraryFields& fields);
+
 // The message for the first empty field, or null when the run may start.
 const char* CheckNewLibraryFields(const NewLibraryFields& fields);
 

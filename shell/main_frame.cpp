@@ -192,16 +192,19 @@ void CMainFrame::focusInEvent(QFocusEvent* event) {
 }
 
 void CMainFrame::OnDestroy() {
-  if (store != nullptr) {
-    for (int i = 0; i < store->GetLibraryCount(); ++i) {
-      if (!store->IsLibraryModified(i)) continue;
-      std::string text =
-          std::string("Library \"") + store->GetLibraryDescription(i) + "\" is changed, save ?";
-      if (MessageBoxA(this, text.c_str(), kAppName, MB_YESNO | MB_ICONQUESTION) == IDYES)
-        store->SaveLibrary(i);
-    }
-  }
+  OfferToSaveChanges();
   CBCGPFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OfferToSaveChanges() {
+  if (store == nullptr) return;
+  for (int i = 0; i < store->GetLibraryCount(); ++i) {
+    if (!store->IsLibraryModified(i)) continue;
+    std::string text =
+        std::string("Library \"") + store->GetLibraryDescription(i) + "\" is changed, save ?";
+    if (MessageBoxA(this, text.c_str(), kAppName, MB_YESNO | MB_ICONQUESTION) == IDYES)
+      store->SaveLibrary(i);
+  }
 }
 
 void CMainFrame::RebuildStore(int library) {

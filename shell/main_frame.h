@@ -67,6 +67,10 @@ class CMainFrame : public CBCGPFrameWnd, public CSymbolViewHost {
   // Drops the store with every unsaved change and scans the library folder afresh, then
   // activates `library` (library 0 when the new scan has no such library).
   void RebuildStore(int library);
+  // Asks, library by library, whether to save unsaved changes, as closing does. Commands that
+  // end by rebuilding the store ask first, before they write, so that a rebuild drops only what
+  // the user chose not to keep.
+  void OfferToSaveChanges();
 
   // Library and symbol commands.
   void BindCommands();

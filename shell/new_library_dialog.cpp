@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <filesystem>
+#include <string>
 
 #include "import/library_generation.h"
 #include "platform/gdi/qt_dc.h"
@@ -65,6 +67,13 @@ void CNewLibrary::OnOK() {
   if (const char* message = CheckNewLibraryFields(fields)) {
     AfxMessageBox(message, MB_OK);
     return;
+  }
+  // The run replaces the file of that name: a library kept there goes only when the user says so.
+  const std::string path = NewLibraryPath(fields);
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) {
+    const std::string question = path + " already exists.\nDo you want to replace it?";
+    if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   }
   NewLibraryProgress progress(this);
   if (GenerateSymbolLibrary(fields, &progress)) CDialog::OnOK();

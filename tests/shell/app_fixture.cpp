@@ -69,6 +69,7 @@ void AppTest::SetUp() {
 
 void AppTest::TearDown() {
   if (!ended) Quit();
+  EXPECT_EQ(driver.Unanswered(), 0) << "a window came up that the test did not answer";
 }
 
 void AppTest::SetProfileFolder(const std::string& path) {

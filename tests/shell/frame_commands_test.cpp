@@ -90,8 +90,11 @@ TEST_F(FrameCommands, DeleteSeveralAsksAndDeletesAllOnYesNothingOnNo) {
       SetProfileFolder(place.path());
       ASSERT_TRUE(Start());
     } else {
-      driver.Then(ChooseFolder(place.path()));
+      // The deletions of the first round are still unsaved: not kept.
+      std::vector<SeenBox> offers;
+      driver.Then(ChooseFolder(place.path())).Then(AnswerBox(IDNO, &offers));
       Run(ID_LIBRARY_PATH);
+      EXPECT_EQ(offers.size(), 1u);
     }
     SelectItems({1, 2, 3});
     std::vector<SeenBox> boxes;
@@ -178,6 +181,7 @@ TEST_F(CopyAndMove, OneFailingCopyKeepsTheStoreWithItsUnsavedChanges) {
   Frame()->GetStore()->SetLibraryDescription(0, "Unsaved");
   SelectItems({1});
   ChooseFirstLibrary();
+  driver.Then(AnswerBox(IDNO, &seen));
   Run(ID_SYMBOL_COPY);
   EXPECT_TRUE(Frame()->GetStore()->IsLibraryModified(0));
   EXPECT_EQ(SymbolsIn("b.kvsl"), 1);
@@ -188,11 +192,25 @@ TEST_F(CopyAndMove, CopyingTwoRebuildsEvenWhenACopyFails) {
   Frame()->GetStore()->SetLibraryDescription(0, "Unsaved");
   SelectItems({0, 1});
   ChooseFirstLibrary();
+  driver.Then(AnswerBox(IDNO, &seen));
   Run(ID_SYMBOL_COPY);
   EXPECT_FALSE(Frame()->GetStore()->IsLibraryModified(0));  // rebuilt: the change is gone
   EXPECT_STREQ(Frame()->GetStore()->GetLibraryDescription(0), "Doors");
   EXPECT_EQ(SymbolsIn("b.kvsl"), 2);
   EXPECT_EQ(Frame()->GetActiveLibrary(), 0);
+}
+
+TEST_F(CopyAndMove, UnsavedChangesAreOfferedForSavingBeforeTheStoreIsRebuilt) {
+  Frame()->GetStore()->SetLibraryDescription(0, "Kept");
+  SelectItems({0});
+  ChooseFirstLibrary();
+  driver.Then(AnswerBox(IDYES, &seen));
+  Run(ID_SYMBOL_COPY);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "Library \"Kept\" is changed, save ?");
+  EXPECT_STREQ(Frame()->GetStore()->GetLibraryDescription(0), "Kept");  // saved, then rebuilt
+  EXPECT_FALSE(Frame()->GetStore()->IsLibraryModified(0));
+  EXPECT_EQ(SymbolsIn("b.kvsl"), 2);
 }
 
 TEST_F(CopyAndMove, MovingLeavesTheSymbolWhoseCopyFailedAndSavesTheSource) {

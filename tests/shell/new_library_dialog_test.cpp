@@ -7,6 +7,10 @@
 #include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/toolkit/modal_driver.h"
 #include "platform/toolkit/resource.h"
@@ -19,6 +23,11 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 QApplication& App() {
   static int argc = 1;
@@ -116,4 +125,32 @@ TEST_F(NewLibraryDialog, ADrawingOfOnlyMainGivesOneSymbol) {
   std::map<std::string, StoredSymbol> symbols = ReadLibrary(folder.File("Doors.kvsl"));
   ASSERT_EQ(symbols.size(), 1u);
   EXPECT_TRUE(symbols.count("Doors"));
+}
+
+TEST_F(NewLibraryDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  scenario.blocks = {{u"A", 4000, 2000}};
+  DoubleComponents doubles(&scenario);
+  const std::string path = folder.File("Doors.kvsl");
+  ASSERT_TRUE(CreateEmptyLibrary(path, "Kept"));
+  const std::string before = FileText(path);
+  for (int answer : {IDNO, IDYES}) {
+    std::vector<MessageBoxRequest> asked;
+    MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& request) {
+      asked.push_back(request);
+      return answer;
+    });
+    CNewLibrary dialog;
+    const int result = Generate(&dialog, "/d/Doors.dwg", "Doors", folder.File("Doors"));
+    SetMessageBoxHandler(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, path + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(asked[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    if (answer == IDNO) {
+      EXPECT_EQ(result, IDCANCEL);  // the dialog stayed open
+      EXPECT_EQ(FileText(path), before);
+    } else {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(ReadLibrary(path).count("A"), 1u);
+    }
+  }
 }
