@@ -2,10 +2,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
 #include <vector>
 
 #include "import/add_symbols.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win/codepage.h"
 #include "resources/resources.h"
 #include "shell/child_view.h"
 #include "shell/field_text.h"
@@ -175,14 +177,24 @@ void CMainFrame::OnMoveToLibrary() {
   if (destination < 0) return;
   OfferToSaveChanges();
 
-  bool moved = false;
-  for (int symbol : SelectedSymbols(*symbolView)) {
-    if (CopySymbolToLibrary(store, destination, activeLibrary, symbol) == 1) {
-      store->DeleteSymbol(activeLibrary, symbol);
-      moved = true;
-    }
+  const std::vector<int> selected = SelectedSymbols(*symbolView);
+  std::vector<bool> copied(selected.size());
+  for (std::size_t i = 0; i < selected.size(); ++i)
+    copied[i] = CopySymbolToLibrary(store, destination, activeLibrary, selected[i]) == 1;
+  if (std::find(copied.begin(), copied.end(), true) == copied.end()) return;
+  // A later copy under the same element name (but for letter case) replaced an earlier one in
+  // the destination: that earlier symbol stays in the source, or the move would lose it.
+  auto elementName = [this](int symbol) {
+    return DeriveStreamName(store->GetSymbolName(activeLibrary, symbol)).streamName;
+  };
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    if (!copied[i]) continue;
+    const std::string name = elementName(selected[i]);
+    bool replaced = false;
+    for (std::size_t j = i + 1; j < selected.size() && !replaced; ++j)
+      replaced = MbsCompareNoCase(name.c_str(), elementName(selected[j]).c_str()) == 0;
+    if (!replaced) store->DeleteSymbol(activeLibrary, selected[i]);
   }
-  if (!moved) return;
   store->SaveLibrary(activeLibrary);
   RebuildStore(activeLibrary);
 }

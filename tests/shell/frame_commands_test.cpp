@@ -156,7 +156,7 @@ class CopyAndMove : public AppTest {
     std::vector<ShellSymbol> doors(2);
     doors[0].name = "Sym0";
     doors[1].name = "Sym1";
-    doors[1].damagedThumbnail = true;
+    doors[1].damagedThumbnail = secondCopyFails;
     ASSERT_TRUE(WriteShellLibrary(folder.File("a.kvsl"), "Doors", doors));
     std::vector<ShellSymbol> pipes(1);
     pipes[0].name = "Pip0";
@@ -175,6 +175,12 @@ class CopyAndMove : public AppTest {
   void ChooseFirstLibrary() {
     driver.Then([](QWidget* w) { ClickDlgButton(w, IDOK); });
   }
+  bool secondCopyFails = true;
+};
+
+class MoveUnderOneName : public CopyAndMove {
+ protected:
+  MoveUnderOneName() { secondCopyFails = false; }
 };
 
 TEST_F(CopyAndMove, OneFailingCopyKeepsTheStoreWithItsUnsavedChanges) {
@@ -225,6 +231,17 @@ TEST_F(CopyAndMove, MovingLeavesTheSymbolWhoseCopyFailedAndSavesTheSource) {
   EXPECT_EQ(SymbolsIn("a.kvsl"), 1);
   EXPECT_EQ(SymbolsIn("b.kvsl"), 2);
   EXPECT_EQ(Frame()->GetSymbolView()->GetListCtrl()->count(), 1);
+}
+
+TEST_F(MoveUnderOneName, ASymbolWhoseCopyALaterOneReplacedStaysInTheSource) {
+  // Both copies go to one element of the destination: the second replaces the first.
+  Frame()->GetStore()->SetSymbolName(0, 1, "SYM0");
+  SelectItems({0, 1});
+  ChooseFirstLibrary();
+  driver.Then(AnswerBox(IDNO, &seen));  // the rename stays unsaved until the move saves it
+  Run(ID_SYMBOL_MOVE);
+  EXPECT_EQ(SymbolsIn("a.kvsl"), 1);
+  EXPECT_EQ(SymbolsIn("b.kvsl"), 2);
 }
 
 TEST_F(CopyAndMove, MovingWithNothingSelectedDoesNothing) {
