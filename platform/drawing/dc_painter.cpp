@@ -9,6 +9,10 @@ namespace {
 // Device coordinates beyond this are off any surface we draw on; such shapes are left out
 // rather than wrapped or clipped into something else.
 constexpr double kMaxDevice = 1 << 22;
+// A metafile is no surface: a picture drawn at its own size may be millions of units long (a
+// road in millimetres) and is scaled down when played. Its frame, in hundredths of a
+// millimetre, must still fit 32 bits.
+constexpr double kMaxMetafileDevice = 1 << 26;
 // Text shorter than this (pixels) is unreadable; it is shown as its box.
 constexpr double kSmallestText = 4;
 // Capitals take about this share of a font's em height.
@@ -19,7 +23,10 @@ LONG Round(double v) { return static_cast<LONG>(std::lround(v)); }
 }  // namespace
 
 DcPainter::DcPainter(HDC dc, int textMode)
-    : dc_(dc), textMode_(textMode), oldBackgroundMode_(SetBkMode(dc, TRANSPARENT)) {}
+    : dc_(dc),
+      textMode_(textMode),
+      maxDevice_(GetObjectType(dc) == OBJ_ENHMETADC ? kMaxMetafileDevice : kMaxDevice),
+      oldBackgroundMode_(SetBkMode(dc, TRANSPARENT)) {}
 
 DcPainter::~DcPainter() {
   // The context gets back what it had selected, so ours can go.
@@ -38,7 +45,7 @@ bool DcPainter::ToDevice(const std::vector<Point>& points, std::vector<POINT>* o
   out->clear();
   out->reserve(points.size());
   for (const Point& p : points) {
-    if (!(std::fabs(p.x) < kMaxDevice && std::fabs(p.y) < kMaxDevice)) return false;
+    if (!(std::fabs(p.x) < maxDevice_ && std::fabs(p.y) < maxDevice_)) return false;
     const POINT q{Round(p.x), Round(p.y)};
     if (!out->empty() && out->back().x == q.x && out->back().y == q.y) continue;
     out->push_back(q);
@@ -116,7 +123,7 @@ void DcPainter::Polygons(const std::vector<Point>& points, const std::vector<std
 }
 
 void DcPainter::Circle(Point centre, double radius, COLORREF colour, double width) {
-  if (!(std::fabs(centre.x) + radius < kMaxDevice && std::fabs(centre.y) + radius < kMaxDevice))
+  if (!(std::fabs(centre.x) + radius < maxDevice_ && std::fabs(centre.y) + radius < maxDevice_))
     return;
   if (radius < 0.5) {
     SetPixel(dc_, Round(centre.x), Round(centre.y), colour);
@@ -130,12 +137,12 @@ void DcPainter::Circle(Point centre, double radius, COLORREF colour, double widt
 }
 
 void DcPainter::Dot(Point at, COLORREF colour) {
-  if (std::fabs(at.x) < kMaxDevice && std::fabs(at.y) < kMaxDevice)
+  if (std::fabs(at.x) < maxDevice_ && std::fabs(at.y) < maxDevice_)
     SetPixel(dc_, Round(at.x), Round(at.y), colour);
 }
 
 void DcPainter::Text(const TextRun& run, COLORREF colour) {
-  if (!(std::fabs(run.anchor.x) < kMaxDevice && std::fabs(run.anchor.y) < kMaxDevice)) return;
+  if (!(std::fabs(run.anchor.x) < maxDevice_ && std::fabs(run.anchor.y) < maxDevice_)) return;
   if (textMode_ == 1 || run.height < kSmallestText || run.height > kMaxDevice) {
     Point corners[4];
     TextBox(run, corners);

@@ -34,6 +34,7 @@ class DcPainter final : public PrimitiveSink {
 
   HDC dc_;
   int textMode_;
+  double maxDevice_;  // coordinates beyond are left out
   HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr, oldFont_ = nullptr;
   COLORREF oldTextColour_ = CLR_INVALID;
   UINT oldAlign_ = GDI_ERROR;

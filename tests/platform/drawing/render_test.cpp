@@ -137,5 +137,15 @@ TEST_F(RenderTest, MetafilesRecordTheDrawing) {
   EXPECT_LE(header.rclBounds.right, 101);
   EXPECT_LE(header.rclBounds.bottom, 51);
   DeleteEnhMetaFile(picture);
+
+  // Drawn at its own size, a block ten million units long keeps its long line: a picture is
+  // scaled when played, so it is not cut like a bitmap.
+  Open(DxfText().BeginEntities().Line(0, 0, 1e7, 0).Line(0, 0, 0, 5).EndSection().End());
+  metafile = CreateEnhMetaFileA(reference, nullptr, nullptr, "Kv\0Symbol\0");
+  ASSERT_EQ(display_->DrawDocument(metafile, doc_.Get(), 0, 0, 0, 10000000, 5, 0, 0, 1, 1), S_OK);
+  picture = CloseEnhMetaFile(metafile);
+  ASSERT_EQ(GetEnhMetaFileHeader(picture, sizeof header, &header), sizeof header);
+  EXPECT_GE(header.rclBounds.right, 9999999);
+  DeleteEnhMetaFile(picture);
   DeleteDC(reference);
 }
