@@ -7,6 +7,9 @@
 #include "platform/drawing/components.h"
 #include "tests/platform/drawing/dib_surface.h"
 
+// Fontconfig keeps caches for the life of the process; not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 class NullSink final : public drawing::PrimitiveSink {

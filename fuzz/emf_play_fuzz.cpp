@@ -7,6 +7,9 @@
 
 #include "platform/gdi/gdi.h"
 
+// Fontconfig keeps caches for the life of the process; not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static HDC dc = [] {
     std::vector<BYTE> info(40 + 1024);
