@@ -96,7 +96,7 @@ int AddSymbolsFromDrawing(CLibraryStore* store, int library, const char* drawing
     return 0;
   }
 
-  // The store's paths are the host's, as the store itself opens them.
+  // Opened by the store's own path conversion, as the store opens its libraries.
   std::u16string libraryPath = PathToWide(store->GetLibraryPath(library));
   ComPtr<IStorage> root;
   if (StgOpenStorage(libraryPath.c_str(), nullptr, kOpenMode, nullptr, 0, root.Put()) != S_OK ||

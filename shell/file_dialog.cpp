@@ -4,6 +4,7 @@
 
 #include "platform/toolkit/ansi_text.h"
 #include "platform/toolkit/pickers.h"
+#include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
 
 CFileDialog::CFileDialog(const char* title, const char* filter, QWidget* parent)
@@ -20,6 +21,10 @@ int CFileDialog::DoModal() {
   dialog.setNameFilters(QtNameFilters(filter_.c_str()));
   paths_.clear();
   if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
-  for (const QString& path : dialog.selectedFiles()) paths_.push_back(AnsiFromQString(path));
-  return IDOK;
+  // A file the code page can't spell has no ANSI path: its "?" form could name another file.
+  for (const QString& path : dialog.selectedFiles()) {
+    std::string ansi = AnsiFromHostName(path.toStdString());
+    if (!ansi.empty()) paths_.push_back(std::move(ansi));
+  }
+  return paths_.empty() ? IDCANCEL : IDOK;
 }

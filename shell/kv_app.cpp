@@ -9,6 +9,7 @@
 #include "platform/toolkit/contextmenu.h"
 #include "platform/toolkit/message_boxes.h"
 #include "platform/toolkit/termination.h"
+#include "platform/win/host_path.h"
 #include "resources/resources.h"
 #include "shell/about_dialog.h"
 #include "shell/library_dialogs.h"
@@ -23,7 +24,7 @@ constexpr char kOleFailed[] =
 // The module's object map: only its terminating entry.
 ATL_OBJMAP_ENTRY objectMap[] = {{nullptr, nullptr, 0}};
 
-bool PathExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool PathExists(const std::string& path) { return access(HostPath(path).c_str(), F_OK) == 0; }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "import/library_generation.h"
 #include "platform/gdi/qt_dc.h"
 #include "platform/toolkit/data_exchange.h"
+#include "platform/win/host_path.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -71,7 +72,7 @@ void CNewLibrary::OnOK() {
   // The run replaces the file of that name: a library kept there goes only when the user says so.
   const std::string path = NewLibraryPath(fields);
   std::error_code error;
-  if (std::filesystem::exists(path, error)) {
+  if (std::filesystem::exists(HostPath(path), error)) {
     const std::string question = path + " already exists.\nDo you want to replace it?";
     if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   }

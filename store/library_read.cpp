@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/host_path.h"
 #include "store/library_store.h"
 #include "store/storage_access.h"
 #include "store/symlib_format.h"
@@ -35,14 +36,15 @@ bool HasLibraryExtension(const std::string& name) {
   return true;
 }
 
-// The names of the folder's entries ending ".kvsl" in any case, in the order a user sees them
-// in a file list (by name, ignoring case).
+// The ANSI names of the folder's entries ending ".kvsl" in any case, in the order a user sees
+// them in a file list (by name, ignoring case). A name the code page can't spell is left out:
+// its ANSI form would name another file, which a save would then create.
 std::vector<std::string> ListLibraryFiles(const char* folder) {
   std::vector<std::string> names;
   std::error_code error;
-  std::filesystem::directory_iterator it(folder, error), end;
+  std::filesystem::directory_iterator it(HostPath(folder), error), end;
   for (; !error && it != end; it.increment(error)) {
-    std::string name = it->path().filename().string();
+    std::string name = AnsiFromHostName(it->path().filename().string());
     if (HasLibraryExtension(name)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -115,7 +117,7 @@ class TempFile {
   explicit TempFile(std::string path) : path_(std::move(path)) {}
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() { std::remove(path_.c_str()); }
+  ~TempFile() { std::remove(HostPath(path_).c_str()); }
   const char* path() const { return path_.c_str(); }
 
  private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/codepage.h"
+#include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
 #include "platform/win/tempfile.h"
 #include "store/storage_access.h"
@@ -27,7 +28,7 @@ struct FileCloser {
 
 // The whole file in one buffer, with the manager's messages on failure.
 bool ReadWholeFile(const char* filePath, std::vector<BYTE>* bytes) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filePath, "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(HostPath(filePath).c_str(), "rb"));
   if (!file) {
     ShowFileMessage("unable to OPEN the file:\n", filePath);
     return false;
@@ -234,7 +235,7 @@ COleStreamFile* COleFileManager::OpenFirstStream(IStorage* storage) {
 std::string COleFileManager::RootPath() const {
   STATSTG stat{};
   if (root_ == nullptr || FAILED(root_->Stat(&stat, STATFLAG_DEFAULT))) return std::string();
-  std::string rootPath = stat.pwcsName != nullptr ? WideToAnsi(stat.pwcsName, CP_UTF8) : "";
+  std::string rootPath = stat.pwcsName != nullptr ? WideToAnsi(stat.pwcsName, CP_ACP) : "";
   CoTaskMemFree(stat.pwcsName);
   return rootPath;
 }
@@ -251,19 +252,19 @@ BOOL COleFileManager::Defragment() {
           S_OK ||
       temp == nullptr) {
     ReleaseInterface(&temp);
-    std::remove(tempPath.c_str());
+    std::remove(HostPath(tempPath).c_str());
     return FALSE;
   }
   if (FAILED(root_->CopyTo(0, nullptr, nullptr, temp))) {
     ReleaseInterface(&temp);
-    std::remove(tempPath.c_str());
+    std::remove(HostPath(tempPath).c_str());
     return FALSE;
   }
   // A copy that may not be whole on disk must not replace the file.
   const HRESULT committed = temp->Commit(STGC_DEFAULT);
   ReleaseInterface(&temp);
   if (FAILED(committed)) {
-    std::remove(tempPath.c_str());
+    std::remove(HostPath(tempPath).c_str());
     return FALSE;
   }
   CloseSubStorage();
@@ -274,14 +275,14 @@ BOOL COleFileManager::Defragment() {
   if (StgOpenStorage(PathToWide(rootPath.c_str()).c_str(), nullptr, kReadMode, nullptr, 0, &held) !=
       S_OK) {
     ReleaseInterface(&held);
-    std::remove(tempPath.c_str());
+    std::remove(HostPath(tempPath).c_str());
     return FALSE;
   }
   // Renaming replaces the file in one step: there is always a whole library at its path.
-  const bool renamed = std::rename(tempPath.c_str(), rootPath.c_str()) == 0;
+  const bool renamed = std::rename(HostPath(tempPath).c_str(), HostPath(rootPath).c_str()) == 0;
   ReleaseInterface(&held);
   if (!renamed) {
-    std::remove(tempPath.c_str());
+    std::remove(HostPath(tempPath).c_str());
     OpenRootStorage(rootPath.c_str());
     return FALSE;
   }

@@ -9,15 +9,8 @@ std::u16string ElementNameToWide(const char* name) {
 }
 
 std::u16string PathToWide(const char* path) {
-  // Host paths are UTF-8 here.
-  const std::string_view text = path != nullptr ? path : "";
-  const int chars =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::u16string wide(static_cast<std::size_t>(std::max(chars, 0)), u'\0');
-  if (chars > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), chars);
-  }
-  return wide;
+  // Paths are ANSI text, as the A functions take them; the storage calls take UTF-16.
+  return AnsiToWide(path != nullptr ? path : "", CP_ACP);
 }
 
 ComPtr<IStorage> OpenRootFile(const char* path, DWORD mode) {

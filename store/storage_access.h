@@ -1,5 +1,6 @@
 // Small owning helpers over the structured-storage calls, shared by the store's readers and
-// writers. Element names are ANSI text (the thread's code page); file paths are the host's.
+// writers. Element names are ANSI text (the thread's code page); file paths are ANSI text too
+// (platform/win/host_path.h).
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/win/host_path.h"
 #include "platform/win/tempfile.h"
 #include "platform/win/types.h"
 
@@ -48,13 +49,13 @@ HRESULT CopyToTempFile(const char* sourcePath, std::string* copyPath) {
   std::string folder = GetTempFolder();
   char tempName[MAX_PATH];
   if (GetTempFileNameA(folder.c_str(), "kvv", 0, tempName) == 0) return E_FAIL;
-  std::remove(tempName);
+  std::remove(HostPath(tempName).c_str());
 
   *copyPath = CopyName(folder, tempName, sourcePath);
-  File source(std::fopen(sourcePath, "rb"));
+  File source(std::fopen(HostPath(sourcePath).c_str(), "rb"));
   if (!source) return E_FAIL;
   // "x": never through a file or link someone placed under the name meanwhile.
-  File copy(std::fopen(copyPath->c_str(), "wbx"));
+  File copy(std::fopen(HostPath(*copyPath).c_str(), "wbx"));
   if (!copy) return E_FAIL;
 
   std::unique_ptr<char, decltype(&std::free)> buffer(
@@ -75,7 +76,7 @@ HRESULT CopyToTempFile(const char* sourcePath, std::string* copyPath) {
   }
   if (std::fclose(copy.release()) != 0) complete = false;
   if (!complete) {
-    std::remove(copyPath->c_str());
+    std::remove(HostPath(*copyPath).c_str());
     return E_FAIL;
   }
   return S_OK;

@@ -4,6 +4,7 @@
 #include "platform/storage/objects.h"
 #include "platform/storage/storage_internal.h"
 #include "platform/win/codepage.h"
+#include "platform/win/host_path.h"
 #include "platform/win/tempfile.h"
 
 namespace {
@@ -38,7 +39,7 @@ HRESULT StgCreateDocfile(const OLECHAR* name, DWORD mode, DWORD, IStorage** stor
   if (name == nullptr) {
     char temp[MAX_PATH];
     if (GetTempFileNameA(GetTempFolder().c_str(), "stg", 0, temp) == 0) return STG_E_ACCESSDENIED;
-    path = temp;
+    path = HostPath(temp);
     kind = cfb::OpenKind::kCreateOrReplace;
   } else {
     path = WideToAnsi(name, CP_UTF8);

@@ -10,16 +10,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win/host_path.h"
+
 std::string GetTempFolder() {
   const char* dir = std::getenv("TMPDIR");
-  std::string folder = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+  // An ANSI path like every other; a folder the code page can't spell is out of reach.
+  std::string folder = (dir != nullptr && *dir != '\0') ? AnsiFromHostName(dir) : "";
+  if (folder.empty()) folder = "/tmp";
   if (folder.back() != '/') folder += '/';
   return folder;
 }
 
 DWORD GetTempPathA(DWORD bufferSize, char* buffer) {
   std::string folder = GetTempFolder();
-  if (buffer == nullptr || folder.size() + 1 > bufferSize) return static_cast<DWORD>(folder.size() + 1);
+  if (buffer == nullptr || folder.size() + 1 > bufferSize)
+    return static_cast<DWORD>(folder.size() + 1);
   std::memcpy(buffer, folder.c_str(), folder.size() + 1);
   return static_cast<DWORD>(folder.size());
 }
@@ -49,7 +54,8 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
     UINT number = (counter++ & 0xFFFF);
     if (number == 0) continue;
     if (!FormatName(folder, prefix, number, name)) return 0;
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd =
+        open(HostPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       close(fd);
       return number;

@@ -5,8 +5,11 @@
 
 #include "platform/win/types.h"
 
-// The temporary folder with a trailing separator: $TMPDIR, else /tmp/. Returns the length
-// written (without NUL), or the size needed when the buffer is too small.
+// Folder and file names are ANSI paths (platform/win/host_path.h).
+//
+// The temporary folder with a trailing separator: $TMPDIR, else /tmp/ (also when the code page
+// can't spell $TMPDIR). Returns the length written (without NUL), or the size needed when the
+// buffer is too small.
 DWORD GetTempPathA(DWORD bufferSize, char* buffer);
 std::string GetTempFolder();
 

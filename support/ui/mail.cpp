@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/toolkit/command_ids.h"
-#include "platform/win/codepage.h"
+#include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
 #include "platform/win/process.h"
 #include "resources/resources.h"
@@ -127,7 +127,7 @@ void SendFileByMail(const char* path) {
   {
     ModalScope modal;
     ChildProcess mail;
-    int error = mail.Start({"xdg-email", "--attach", AnsiToUtf8(path != nullptr ? path : "")});
+    int error = mail.Start({"xdg-email", "--attach", HostPath(path)});
     int exitCode = 0;
     if (error == ENOENT)
       message = AFX_IDP_FAILED_MAPI_LOAD;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win/codepage.h"
+#include "platform/win/host_path.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ int BrowseForFolder(QWidget* owner, char* buffer) {
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setDirectory(QDir::homePath());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
-  std::string utf8 = QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
-  std::string path = Utf8ToAnsi(utf8);
-  // A name the code page can't spell would come back as another folder's path.
-  if (AnsiToUtf8(path) != utf8 || path.size() >= static_cast<size_t>(MAX_PATH)) return 0;
+  // A name the code page can't spell has no ANSI path.
+  std::string path =
+      AnsiFromHostName(QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString());
+  if (path.empty() || path.size() >= static_cast<size_t>(MAX_PATH)) return 0;
   std::memcpy(buffer, path.c_str(), path.size() + 1);
   return 1;
 }

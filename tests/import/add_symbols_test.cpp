@@ -11,6 +11,7 @@
 #include "platform/win/messagebox.h"
 #include "store/library_store.h"
 #include "store/symlib_format.h"
+#include "tests/common/code_page_scope.h"
 #include "tests/import/component_doubles.h"
 #include "tests/import/library_fixture.h"
 
@@ -132,10 +133,12 @@ TEST_F(AddSymbols, SameNamesReplaceEarlierSymbols) {
 }
 
 TEST_F(AddSymbols, ALibraryWhoseFileNameIsNotAsciiIsFound) {
-  // The store keeps the host's path (UTF-8) and opens the file by it; so must the import.
+  // The store's paths are ANSI text, as the folder the user chose; the file has the host's name.
+  CodePageScope codePage(1252);
   std::filesystem::remove(libraryPath);
-  libraryPath = folder.File("T\xC3\xBCren.kvsl");
+  libraryPath = folder.File("T\xFCren.kvsl");
   ASSERT_TRUE(CreateEmptyLibrary(libraryPath, "Doors"));
+  ASSERT_TRUE(std::filesystem::exists(folder.File("T\xC3\xBCren.kvsl")));
   scenario.blocks = {{u"Door", 10, 10}};
   EXPECT_EQ(Add(), 1);
   EXPECT_EQ(SymbolNames(), (Names{"X"}));

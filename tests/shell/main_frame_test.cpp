@@ -1,6 +1,7 @@
 // The application started in-process: start-up paths, the library bar, switching libraries,
 // the save questions at the end and the looks.
 #include <QToolButton>
+#include <filesystem>
 
 #include "platform/toolkit/command_ui.h"
 #include "platform/toolkit/profile.h"
@@ -8,6 +9,7 @@
 #include "shell/child_view.h"
 #include "shell/preview_pane.h"
 #include "store/library_store.h"
+#include "tests/common/code_page_scope.h"
 #include "tests/shell/app_fixture.h"
 
 namespace {
@@ -45,6 +47,37 @@ TEST_F(Startup, StaleFolderAsksWithAnEmptyFieldAndTheChosenFolderIsShownAndKept)
   EXPECT_EQ(Frame()->GetSymbolView()->GetListCtrl()->count(), 3);
   Quit();
   EXPECT_EQ(ProfileFolder(), folder.path());
+}
+
+// A library folder named outside ASCII: its libraries in the host's names, and its ANSI path.
+class StartupOutsideAscii : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    WriteLibraries({"Doors"});
+    std::filesystem::create_directory(folder.File("T\xC3\xBCren"));
+    std::filesystem::rename(folder.File("a.kvsl"), folder.File("T\xC3\xBCren/caf\xC3\xA9.kvsl"));
+  }
+  void ExpectTheLibraryShown() {
+    EXPECT_EQ(Frame()->GetScannedLibraryCount(), 1);
+    EXPECT_EQ(Frame()->GetSymbolView()->GetListCtrl()->count(), 3);
+    Quit();
+    EXPECT_EQ(ProfileFolder(), ansiFolder);
+  }
+  CodePageScope codePage{1252};
+  const std::string ansiFolder = folder.File("T\xFCren");
+};
+
+TEST_F(StartupOutsideAscii, TheProfilesFolderIsFound) {
+  SetProfileFolder(ansiFolder);
+  ASSERT_TRUE(Start());
+  ExpectTheLibraryShown();
+}
+
+TEST_F(StartupOutsideAscii, TheFolderChosenInTheDialogIsScannedAndKept) {
+  driver.Then(ChooseFolder(folder.File("T\xC3\xBCren")));
+  ASSERT_TRUE(Start());
+  ExpectTheLibraryShown();
 }
 
 TEST_F(Startup, AFileInsteadOfAFolderReportsNoLibrariesThenOffersTheFolderDialog) {

@@ -7,6 +7,8 @@
 #include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/toolkit/resource.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
+#include "tests/common/code_page_scope.h"
 #include "tests/import/component_doubles.h"
 #include "tests/import/library_fixture.h"
 
@@ -128,29 +131,43 @@ TEST_F(NewLibraryDialog, ADrawingOfOnlyMainGivesOneSymbol) {
 }
 
 TEST_F(NewLibraryDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
-  scenario.blocks = {{u"A", 4000, 2000}};
-  DoubleComponents doubles(&scenario);
-  const std::string path = folder.File("Doors.kvsl");
-  ASSERT_TRUE(CreateEmptyLibrary(path, "Kept"));
-  const std::string before = FileText(path);
-  for (int answer : {IDNO, IDYES}) {
-    std::vector<MessageBoxRequest> asked;
-    MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& request) {
-      asked.push_back(request);
-      return answer;
-    });
-    CNewLibrary dialog;
-    const int result = Generate(&dialog, "/d/Doors.dwg", "Doors", folder.File("Doors"));
-    SetMessageBoxHandler(previous);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, path + " already exists.\nDo you want to replace it?");
-    EXPECT_EQ(asked[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
-    if (answer == IDNO) {
-      EXPECT_EQ(result, IDCANCEL);  // the dialog stayed open
-      EXPECT_EQ(FileText(path), before);
-    } else {
-      EXPECT_EQ(result, IDOK);
-      EXPECT_EQ(ReadLibrary(path).count("A"), 1u);
+  // The second name is ANSI text outside ASCII, whose file the host names in UTF-8.
+  CodePageScope codePage(1252);
+  struct Case {
+    std::string name, hostName;
+  };
+  for (const Case& c : {Case{"Doors", "Doors.kvsl"}, Case{"Caf\xE9", "Caf\xC3\xA9.kvsl"}}) {
+    scenario.blocks = {{u"A", 4000, 2000}};
+    DoubleComponents doubles(&scenario);
+    const std::string path = folder.File(c.name + ".kvsl");
+    ASSERT_TRUE(CreateEmptyLibrary(path, "Kept"));
+    const std::string before = FileText(folder.File(c.hostName));
+    ASSERT_FALSE(before.empty()) << c.hostName;
+    for (int answer : {IDNO, IDYES}) {
+      std::vector<MessageBoxRequest> asked;
+      MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& request) {
+        asked.push_back(request);
+        return answer;
+      });
+      CNewLibrary dialog;
+      const int result = Generate(&dialog, "/d/T\xFCr.dwg", "Doors", folder.File(c.name));
+      SetMessageBoxHandler(previous);
+      ASSERT_EQ(asked.size(), 1u) << c.hostName;
+      EXPECT_EQ(asked[0].text, path + " already exists.\nDo you want to replace it?");
+      EXPECT_EQ(asked[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+      if (answer == IDNO) {
+        EXPECT_EQ(result, IDCANCEL);  // the dialog stayed open
+        EXPECT_EQ(FileText(folder.File(c.hostName)), before);
+      } else {
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(ReadLibrary(path).count("A"), 1u);
+      }
     }
+    EXPECT_EQ(scenario.openedPath, u"/d/T\u00FCr.dwg");
   }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Caf\xC3\xA9.kvsl", "Doors.kvsl"}));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "store/library_store.h"
 #include "store/storage_access.h"
 #include "store/symlib_format.h"
+#include "tests/common/code_page_scope.h"
 #include "tests/store/library_builder.h"
 
 namespace {
@@ -62,6 +64,44 @@ TEST(ScanFolder, RecordsEveryLibraryOfTheFolderInNameOrder) {
     EXPECT_EQ(store.GetSymbolCount(1), 0);
     EXPECT_EQ(store.GetLibrary(1).symbols, nullptr);
   }
+}
+
+TEST(ScanFolder, NamesOutsideAsciiAreReachedByTheirAnsiPaths) {
+  // The folder comes from the profile or the folder dialog as ANSI text; the host names its
+  // files in UTF-8.
+  CodePageScope codePage(1252);
+  TestFolder folder;
+  const std::string hostFolder = folder.File("T\xC3\xBCren");
+  std::filesystem::create_directory(hostFolder);
+  LibrarySpec spec;
+  spec.description = "Doors";
+  spec.symbols = {MakeSymbol("S", 1)};
+  for (const char* hostName : {"caf\xC3\xA9.kvsl", "\xCE\xA9.kvsl"}) {  // the second: omega
+    WriteLibrary(folder.File("made.kvsl"), spec);
+    std::filesystem::rename(folder.File("made.kvsl"), hostFolder + "/" + hostName);
+  }
+
+  const std::string ansiFolder = folder.File("T\xFCren");
+  CLibraryStore store;
+  ASSERT_TRUE(store.ScanFolder(ansiFolder.c_str()));
+  // A name the code page can't spell has no path: listed as "?.kvsl", a save would make a file.
+  ASSERT_EQ(store.GetLibraryCount(), 1);
+  EXPECT_EQ(std::string(store.GetLibraryPath(0)), ansiFolder + "/caf\xE9.kvsl");
+  ASSERT_TRUE(store.LoadSymbols(0));
+  EXPECT_EQ(store.GetSymbolCount(0), 1);
+  EXPECT_EQ(Thumbnail(store, 0, 0), AsString(SeedThumbnail(1)));
+  store.SetLibraryDescription(0, "T\xFCren");
+  EXPECT_EQ(store.SaveLibrary(0), 1);
+  EXPECT_FALSE(store.IsLibraryModified(0));
+
+  CLibraryStore again;
+  ASSERT_TRUE(again.ScanFolder(ansiFolder.c_str()));
+  EXPECT_STREQ(again.GetLibraryDescription(0), "T\xFCren");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(hostFolder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"caf\xC3\xA9.kvsl", "\xCE\xA9.kvsl"}));
 }
 
 TEST(ScanFolder, NothingFoundAndTheLibraryCap) {

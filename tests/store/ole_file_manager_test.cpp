@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/storage_access.h"
+#include "tests/common/code_page_scope.h"
 #include "tests/store/library_builder.h"
 
 namespace {
@@ -252,4 +253,28 @@ TEST_F(OleFileManagerTest, CompactingWhileTheCallerHoldsAStorageKeepsTheFile) {
   EXPECT_EQ(ReadElement(Path(), "Symbol Library", "Late", &found), Bytes("\1"));
   ReadElement(Path(), "Symbol Data", "Old", &found);
   EXPECT_FALSE(found);
+}
+
+TEST_F(OleFileManagerTest, ALibraryInAFolderNamedOutsideAsciiIsMadeAndCompactedInPlace) {
+  CodePageScope codePage(1252);
+  const std::string hostFolder = folder.File("T\xC3\xBCren");
+  std::filesystem::create_directory(hostFolder);
+  const std::string ansiPath = folder.File("T\xFCren/caf\xE9.kvsl");
+  std::ofstream(hostFolder + "/d\xC3\xA9.bin", std::ios::binary) << std::string(100000, 'i');
+  const std::string source = folder.File("T\xFCren/d\xE9.bin");
+
+  COleFileManager manager;
+  ASSERT_TRUE(manager.CreateRootStorage(ansiPath.c_str(), FALSE));
+  ASSERT_TRUE(manager.ImportFile(manager.CreateSubStorage("Big"), "Blob", source.c_str()));
+  ASSERT_NE(manager.CreateSubStorage("Keep"), nullptr);
+  ASSERT_TRUE(manager.RemoveSubStorage("Big"));
+  manager.Close();
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(hostFolder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"caf\xC3\xA9.kvsl", "d\xC3\xA9.bin"}));
+  EXPECT_EQ(RootElements(ansiPath), std::vector<std::string>{"Keep"});
+  EXPECT_LT(std::filesystem::file_size(hostFolder + "/caf\xC3\xA9.kvsl"), 100000u);
 }

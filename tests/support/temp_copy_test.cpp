@@ -12,6 +12,9 @@
 #include <set>
 #include <string>
 
+#include "platform/win/host_path.h"
+#include "tests/common/code_page_scope.h"
+
 namespace {
 
 // Each test gets its own temporary folder through TMPDIR.
@@ -65,6 +68,18 @@ TEST_F(CopyToTemp, CopiesExactBytesUnderAKvvNameWithTheSourceExtension) {
     EXPECT_EQ(Read(copy), bytes) << size;
     std::remove(copy.c_str());
   }
+}
+
+TEST_F(CopyToTemp, PathsOutsideAsciiAreAnsiOnBothSides) {
+  CodePageScope codePage(1252);
+  std::string source = Write("T\xC3\xBCr.kvsl", "door");
+  source = src_ + "/T\xFCr.kvsl";
+  ASSERT_EQ(mkdir((tmp_ + "/\xC3\xA9").c_str(), 0700), 0);
+  setenv("TMPDIR", (tmp_ + "/\xC3\xA9").c_str(), 1);
+  std::string copy;
+  ASSERT_EQ(CopyToTempFile(source.c_str(), &copy), S_OK);
+  EXPECT_EQ(copy.rfind(tmp_ + "/\xE9/kvv", 0), 0u) << copy;
+  EXPECT_EQ(Read(HostPath(copy)), "door");
 }
 
 TEST_F(CopyToTemp, SourceWithoutDotKeepsTmp) {
