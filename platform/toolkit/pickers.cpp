@@ -11,12 +11,26 @@
 #include "platform/toolkit/data_exchange.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/resource.h"
+#include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
 
 namespace {
 
 QString WithoutTrailingSeparator(const QString& folder) {
   return QStringFromAnsi(RemoveTrailingSeparator(AnsiFromQString(folder)));
+}
+
+// True when the ANSI code page can spell the path: only then does the field's ANSI text name
+// it, and not another file whose name holds a "?" in its place.
+bool HasAnsiPath(const QString& path) {
+  return path.isEmpty() || !AnsiFromHostName(path.toStdString()).empty();
+}
+
+// The chosen entry goes into the field only when its ANSI path can reach it.
+void TakeChoice(CPickerControl* control, const QFileDialog& dialog) {
+  if (dialog.selectedFiles().isEmpty()) return;
+  QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().front());
+  if (HasAnsiPath(chosen)) control->SetFieldText(chosen);
 }
 
 }  // namespace
@@ -51,8 +65,7 @@ void CGetFilenameControl::Browse() {
     if (info.dir().exists()) dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  SetFieldText(QDir::toNativeSeparators(dialog.selectedFiles().front()));
+  if (dialog.exec() == QDialog::Accepted) TakeChoice(this, dialog);
 }
 
 void CGetFolderControl::Browse() {
@@ -62,8 +75,7 @@ void CGetFolderControl::Browse() {
   dialog.setFileMode(QFileDialog::Directory);
   QString current = WithoutTrailingSeparator(GetFieldText());
   if (!current.isEmpty() && QFileInfo(current).isDir()) dialog.setDirectory(current);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  SetFieldText(QDir::toNativeSeparators(dialog.selectedFiles().front()));
+  if (dialog.exec() == QDialog::Accepted) TakeChoice(this, dialog);
 }
 
 QStringList QtNameFilters(const char* filter) {
@@ -118,8 +130,9 @@ void DDX_FolderValue(CDataExchange* pDX, int id, std::string& folder) {
 void DDV_GetFolderControl(CDataExchange* pDX, int id, CGetFolderControl& control, DWORD flags) {
   if (!pDX->Active() || !pDX->m_bSaveAndValidate || (flags & GFLDR_MUST_EXIST) == 0) return;
   QWidget* field = pDX->PrepareEditCtrl(id);
-  QString folder = WithoutTrailingSeparator(ControlText(field));
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return;
+  const QString text = ControlText(field);
+  const QString folder = WithoutTrailingSeparator(text);
+  if (!folder.isEmpty() && HasAnsiPath(text) && QFileInfo(folder).isDir()) return;
   AfxMessageBox(control.GetPrompt().c_str(), MB_ICONEXCLAMATION);
   pDX->Fail();
 }

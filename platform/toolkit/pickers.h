@@ -26,7 +26,8 @@ class CPickerControl : public CControl {
 };
 
 // File-name picker: the button opens an open-file dialog with the title and filter, the
-// field's text as initial name; the file need not exist; a chosen path replaces the text.
+// field's text as initial name; the file need not exist; a chosen path replaces the text
+// (not one the ANSI code page can't spell: the text would name another file).
 class CGetFilenameControl : public CPickerControl {
  public:
   void SetDialogTitle(const char* title) { title_ = title != nullptr ? title : ""; }
@@ -41,7 +42,7 @@ class CGetFilenameControl : public CPickerControl {
 };
 
 // Folder picker: the button opens the folder browser with the prompt, starting at the field's
-// folder; a chosen folder replaces the text.
+// folder; a chosen folder replaces the text (as for files, only one the code page can spell).
 class CGetFolderControl : public CPickerControl {
  public:
   void SetPrompt(const char* prompt) { prompt_ = prompt != nullptr ? prompt : ""; }
@@ -68,8 +69,9 @@ void DDX_GetFolderControl(CDataExchange* pDX, int id, CGetFolderControl& control
                           const char* prompt);
 // The field's folder text; one trailing separator is removed both ways (a bare root keeps it).
 void DDX_FolderValue(CDataExchange* pDX, int id, std::string& folder);
-// With GFLDR_MUST_EXIST, on reading: the field must name an existing folder, else the picker's
-// prompt is shown, the field gets the focus and the exchange fails.
+// With GFLDR_MUST_EXIST, on reading: the field must name an existing folder that the ANSI code
+// page can spell, else the picker's prompt is shown, the field gets the focus and the exchange
+// fails.
 void DDV_GetFolderControl(CDataExchange* pDX, int id, CGetFolderControl& control, DWORD flags);
 
 // One trailing '\' or '/' removed ("C:\" gives "C:"); the root "/" alone stays, since

@@ -17,6 +17,7 @@
 #include "platform/toolkit/modal_driver.h"
 #include "platform/toolkit/resource.h"
 #include "resources/resources.h"
+#include "tests/common/code_page_scope.h"
 #include "tests/platform/toolkit/qt_app.h"
 
 namespace {
@@ -183,6 +184,53 @@ TEST_F(PickerTest, FileBrowserTakesTitleFilterAndNewName) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(dialog.file, chosen);
+}
+
+// "?" stands for any character the code page lacks: a folder of that name must not be taken
+// for the one the user chose.
+TEST_F(PickerTest, AFolderTheCodePageCannotSpellIsNoFolder) {
+  CodePageScope codePage(1252);
+  QDir made(QString::fromStdString(temp_.path()));
+  for (const char* name : {"T\u00FCren", "\u03A9", "?"}) made.mkdir(QString::fromUtf8(name));
+  struct Case {
+    const char* typed;
+    std::string folder;  // empty: refused
+  };
+  const Case cases[] = {{"T\u00FCren", temp_.path() + "/T\xFCren"}, {"\u03A9", ""}};
+  for (const Case& c : cases) {
+    PickerDialog dialog;
+    ModalDriver driver;
+    driver.Then([&](QWidget* window) {
+      Field(dialog, 1042)
+          ->setText(QString::fromStdString(temp_.path() + "/") + QString::fromUtf8(c.typed));
+      ClickDlgButton(window, IDOK);
+      if (window->isVisible()) dialog.EndDialog(IDCANCEL);
+    });
+    boxes_.clear();
+    EXPECT_EQ(dialog.DoModal(), c.folder.empty() ? IDCANCEL : IDOK) << c.typed;
+    EXPECT_EQ(boxes_.size(), c.folder.empty() ? 1u : 0u) << c.typed;
+    if (!c.folder.empty()) EXPECT_EQ(dialog.folder, c.folder);
+  }
+}
+
+TEST_F(PickerTest, AFileTheCodePageCannotSpellLeavesTheFieldAsItWas) {
+  CodePageScope codePage(1252);
+  PickerDialog dialog;
+  dialog.folder = temp_.path();
+  dialog.file = temp_.path() + "/start.dwg";
+  ModalDriver driver;
+  driver.Then([&](QWidget*) { dialog.fileControl.GetBrowseButton()->click(); })
+      .Then([&](QWidget* browser) {
+        auto* files = qobject_cast<QFileDialog*>(browser);
+        ASSERT_NE(files, nullptr);
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("\u03A9.dwg"));
+        static_cast<QDialog*>(files)->accept();
+      })
+      .Then([&](QWidget* window) { ClickDlgButton(window, IDOK); });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(dialog.file, temp_.path() + "/start.dwg");
 }
 
 TEST_F(PickerTest, SortedListBoxIgnoresCase) {
