@@ -4,24 +4,34 @@
 
 #include <cstring>
 
+#include "platform/win/codepage.h"
+
 namespace {
 
 constexpr char kHostSeparator = '/';
 
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
-}  // namespace
-
-const char* GetFileNamePart(const char* path) {
-  for (const char* p = path + std::strlen(path); p > path; --p)
-    if (IsSeparator(p[-1])) return p;
-  return path;
+// The offset just after the last separator, 0 when there is none. The second byte of a
+// double-byte character may be a backslash's, so characters are walked from the start.
+size_t AfterLastSeparator(std::string_view path) {
+  size_t after = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size())
+      ++i;
+    else if (IsSeparator(path[i]))
+      after = i + 1;
+  }
+  return after;
 }
 
+}  // namespace
+
+const char* GetFileNamePart(const char* path) { return path + AfterLastSeparator(path); }
+
 std::string GetFolderPart(std::string_view path) {
-  for (size_t i = path.size(); i > 0; --i)
-    if (IsSeparator(path[i - 1])) return std::string(path.substr(0, i));
-  return std::string(path);
+  const size_t after = AfterLastSeparator(path);
+  return std::string(after > 0 ? path.substr(0, after) : path);
 }
 
 const char* GetExtensionPart(const char* path) { return std::strrchr(path, '.'); }

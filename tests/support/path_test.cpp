@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "tests/common/code_page_scope.h"
+
 TEST(Path, SplittingTreatsBackslashSlashAndColonAsSeparators) {
   struct Case {
     const char* path;
@@ -21,6 +23,15 @@ TEST(Path, SplittingTreatsBackslashSlashAndColonAsSeparators) {
     EXPECT_STREQ(GetFileNamePart(c.path), c.fileName) << c.path;
     EXPECT_EQ(GetFolderPart(c.path), c.folder) << c.path;
   }
+}
+
+TEST(Path, ABackslashEndingADoubleByteCharacterIsNoSeparator) {
+  // In code page 932 the second byte of "\x95\x5C" (a kanji) is the backslash's.
+  CodePageScope codePage(932);
+  EXPECT_STREQ(GetFileNamePart("/d/\x95\x5C.dwg"), "\x95\x5C.dwg");
+  EXPECT_EQ(GetFolderPart("/d/\x95\x5C/a.dwg"), "/d/\x95\x5C/");
+  EXPECT_EQ(GetFolderPart("C:\\\x95\x5C"), "C:\\");
+  EXPECT_STREQ(GetFileNamePart("\x95"), "\x95") << "a lead byte cut off at the end";
 }
 
 TEST(Path, ExtensionIsTheLastDot) {
@@ -54,7 +65,13 @@ TEST(Path, UrlSchemesCompareOneCharacterShort) {
   struct Case {
     const char* text;
     int expected;
-  } cases[] = {{"HTTP://example.com", 1}, {"ftp:/", 1},    {"https:/", 1}, {"http:/", 1},
-               {"http:", 0},              {"C:\\Lib", 0}, {"", 0},        {"file://x", 0}};
+  } cases[] = {{"HTTP://example.com", 1},
+               {"ftp:/", 1},
+               {"https:/", 1},
+               {"http:/", 1},
+               {"http:", 0},
+               {"C:\\Lib", 0},
+               {"", 0},
+               {"file://x", 0}};
   for (const Case& c : cases) EXPECT_EQ(IsUrl(c.text), c.expected) << c.text;
 }
