@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +16,7 @@
 #include "store/library_store.h"
 #include "store/symlib_format.h"
 #include "support/packed_dib.h"
+#include "tests/common/code_page_scope.h"
 #include "tests/import/dxf_fixture.h"
 #include "tests/import/library_fixture.h"
 
@@ -120,6 +122,37 @@ TEST_F(DxfImport, ANewLibraryIsBuiltFromTheDrawing) {
   } progress;
   ASSERT_TRUE(GenerateSymbolLibrary({drawing, "Furniture", folder.File("New")}, &progress));
   CheckSymbols(folder.File("New.kvsl"));
+}
+
+TEST_F(DxfImport, DrawingsAndLibrariesNamedOutsideAsciiAreReachedByTheirAnsiPaths) {
+  struct Case {
+    UINT codePage;
+    std::string host, ansi;  // one name, for a folder and the files in it
+  };
+  const Case cases[] = {{1252, "T\xC3\xBCren", "T\xFCren"},
+                        {932, "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B"}};  // "Japan"
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    CodePageScope codePage(c.codePage);
+    std::filesystem::create_directory(folder.File(c.host));
+    std::filesystem::copy_file(drawing, folder.File(c.host + "/" + c.host + ".dxf"));
+    const std::string ansiFolder = folder.File(c.ansi);
+    const std::string ansiDrawing = ansiFolder + "/" + c.ansi + ".dxf";
+
+    class Quiet : public GenerationProgress {
+      void ShowCounts(LONG, LONG) override {}
+      void ShowPicture(HENHMETAFILE, HBRUSH) override {}
+    } progress;
+    ASSERT_TRUE(
+        GenerateSymbolLibrary({ansiDrawing, "Furniture", ansiFolder + "/" + c.ansi}, &progress));
+    ASSERT_TRUE(std::filesystem::exists(folder.File(c.host + "/" + c.host + ".kvsl")));
+    CLibraryStore store;
+    ASSERT_TRUE(store.ScanFolder(ansiFolder.c_str()));
+    ASSERT_EQ(store.GetLibraryCount(), 1);
+    EXPECT_EQ(std::string(store.GetLibraryPath(0)), ansiFolder + "/" + c.ansi + ".kvsl");
+    EXPECT_EQ(AddSymbolsFromDrawing(&store, 0, ansiDrawing.c_str()), 1);
+    CheckSymbols(store.GetLibraryPath(0));
+  }
 }
 
 TEST_F(DxfImport, AFileThatIsNotADrawingIsNotFound) {
