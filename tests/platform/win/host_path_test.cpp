@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/win/tempfile.h"
@@ -44,4 +45,16 @@ TEST(HostPath, TemporaryNamesInAFolderNamedOutsideAscii) {
   EXPECT_EQ(std::string(name).rfind(folder + "/kvd", 0), 0u) << name;
   struct stat st;
   EXPECT_EQ(stat(HostPath(name).c_str(), &st), 0) << "created under the host's name";
+
+  // The temporary folder is an ANSI path too; one the code page can't spell is out of reach.
+  const char* given = getenv("TMPDIR");
+  const std::string kept = given != nullptr ? given : "";
+  ASSERT_EQ(setenv("TMPDIR", base.File("T\xC3\xBCren").c_str(), 1), 0);
+  EXPECT_EQ(GetTempFolder(), folder + "/");
+  ASSERT_EQ(setenv("TMPDIR", base.File("\xCE\xA9").c_str(), 1), 0);
+  EXPECT_EQ(GetTempFolder(), "/tmp/");
+  if (given != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
