@@ -10,6 +10,7 @@
 
 #include "import/library_generation.h"
 #include "platform/gdi/qt_dc.h"
+#include "platform/toolkit/ansi_text.h"
 #include "platform/toolkit/data_exchange.h"
 #include "platform/win/host_path.h"
 #include "resources/resource_ids.h"
@@ -67,6 +68,15 @@ void CNewLibrary::OnOK() {
   NewLibraryFields fields{drawingPath, description, libraryName};
   if (const char* message = CheckNewLibraryFields(fields)) {
     AfxMessageBox(message, MB_OK);
+    return;
+  }
+  // A name the code page can't spell has no path: its "?" form would reach another file.
+  if (!HasAnsiForm(ControlText(GetDlgItem(IDC_DRAWING_FILE)))) {
+    AfxMessageBox("File not found", MB_OK);
+    return;
+  }
+  if (!HasAnsiForm(ControlText(GetDlgItem(IDC_LIBRARY_NAME)))) {
+    AfxMessageBox("Can't create library", MB_OK);
     return;
   }
   // The run replaces the file of that name: a library kept there goes only when the user says so.

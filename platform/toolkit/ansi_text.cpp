@@ -11,6 +11,8 @@ QString QStringFromAnsi(std::string_view text) { return QString::fromStdString(A
 
 std::string AnsiFromQString(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 
+bool HasAnsiForm(const QString& text) { return QStringFromAnsi(AnsiFromQString(text)) == text; }
+
 QString ControlText(const QWidget* control) {
   if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
   if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();

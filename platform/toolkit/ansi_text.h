@@ -7,6 +7,9 @@
 
 QString QStringFromAnsi(std::string_view text);
 std::string AnsiFromQString(const QString& text);
+// True when the code page spells every character of the text. A path that it can't spell has
+// no ANSI form: the "?" standing in for a character would name another file.
+bool HasAnsiForm(const QString& text);
 
 class QWidget;
 

@@ -11,7 +11,6 @@
 #include "platform/toolkit/data_exchange.h"
 #include "platform/toolkit/dialog.h"
 #include "platform/toolkit/resource.h"
-#include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
 
 namespace {
@@ -20,17 +19,11 @@ QString WithoutTrailingSeparator(const QString& folder) {
   return QStringFromAnsi(RemoveTrailingSeparator(AnsiFromQString(folder)));
 }
 
-// True when the ANSI code page can spell the path: only then does the field's ANSI text name
-// it, and not another file whose name holds a "?" in its place.
-bool HasAnsiPath(const QString& path) {
-  return path.isEmpty() || !AnsiFromHostName(path.toStdString()).empty();
-}
-
 // The chosen entry goes into the field only when its ANSI path can reach it.
 void TakeChoice(CPickerControl* control, const QFileDialog& dialog) {
   if (dialog.selectedFiles().isEmpty()) return;
   QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().front());
-  if (HasAnsiPath(chosen)) control->SetFieldText(chosen);
+  if (HasAnsiForm(chosen)) control->SetFieldText(chosen);
 }
 
 }  // namespace
@@ -132,7 +125,7 @@ void DDV_GetFolderControl(CDataExchange* pDX, int id, CGetFolderControl& control
   QWidget* field = pDX->PrepareEditCtrl(id);
   const QString text = ControlText(field);
   const QString folder = WithoutTrailingSeparator(text);
-  if (!folder.isEmpty() && HasAnsiPath(text) && QFileInfo(folder).isDir()) return;
+  if (!folder.isEmpty() && HasAnsiForm(text) && QFileInfo(folder).isDir()) return;
   AfxMessageBox(control.GetPrompt().c_str(), MB_ICONEXCLAMATION);
   pDX->Fail();
 }

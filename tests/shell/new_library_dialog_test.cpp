@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -170,4 +171,39 @@ TEST_F(NewLibraryDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Caf\xC3\xA9.kvsl", "Doors.kvsl"}));
+}
+
+TEST_F(NewLibraryDialog, NamesTheCodePageCannotSpellReachNoOtherFile) {
+  // "?" stands for what 1252 lacks: the files of that name must stay untouched.
+  CodePageScope codePage(1252);
+  scenario.blocks = {{u"A", 4000, 2000}};
+  DoubleComponents doubles(&scenario);
+  std::ofstream(folder.File("?.dxf")) << "another drawing";
+  std::ofstream(folder.File("?.kvsl")) << "another library";
+  struct Case {
+    QString drawing, name;
+    const char* message;
+  };
+  const QString base = QString::fromStdString(folder.path() + "/");
+  const Case cases[] = {
+      {base + QString::fromUtf8("\xCE\xA9.dxf"), base + "New", "File not found"},
+      {base + "d.dxf", base + QString::fromUtf8("\xCE\xA9"), "Can't create library"}};
+  for (const Case& c : cases) {
+    CNewLibrary dialog;
+    ModalDriver driver;
+    driver.Then([&](QWidget*) {
+      for (auto [id, text] : {std::pair{IDC_DRAWING_FILE, c.drawing},
+                              std::pair{IDC_LIBRARY_DESCRIPTION, QString("Doors")},
+                              std::pair{IDC_LIBRARY_NAME, c.name}})
+        qobject_cast<QLineEdit*>(dialog.GetDlgItem(id))->setText(text);
+      dialog.OnCommand(IDOK);
+      if (dialog.GetWindow()->isVisible()) dialog.EndDialog(IDCANCEL);
+    });
+    capture.texts.clear();
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(capture.texts, std::vector<std::string>{c.message});
+  }
+  EXPECT_EQ(scenario.openedPath, u"");
+  EXPECT_EQ(FileText(folder.File("?.dxf")), "another drawing");
+  EXPECT_EQ(FileText(folder.File("?.kvsl")), "another library");
 }
