@@ -1,11 +1,13 @@
 #include "import/library_generation.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "import/drawing_components.h"
 #include "import/symbol_rendering.h"
 #include "import/symbol_streams.h"
 #include "platform/win/datetime.h"
+#include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
 #include "store/ole_file_manager.h"
 #include "store/symlib_format.h"
@@ -134,9 +136,12 @@ bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* p
   }
   SymlibHeader header = MakeSymlibHeader(fields.description, kLibraryCompany, MakeCreationStamp());
 
+  // The library is built beside its place and renamed over it once complete, so a run that
+  // fails leaves a library already there as it was (and no half-built file behind).
+  const std::string path = NewLibraryPath(fields);
+  const std::string building = path + kBuildingSuffix;
   COleFileManager writer;
-  std::string path = NewLibraryPath(fields);
-  if (!writer.CreateRootStorage(path.c_str(), FALSE)) {
+  if (!writer.CreateRootStorage(building.c_str(), FALSE)) {
     AfxMessageBox("Can't create library", MB_OK);
     return false;
   }
@@ -160,6 +165,12 @@ bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* p
     }
   }
   symbolLibrary.Reset();
+  writer.Close();
+  if (completed && std::rename(HostPath(building).c_str(), HostPath(path).c_str()) != 0) {
+    AfxMessageBox(kWriteFailed, MB_OK);
+    completed = false;
+  }
+  if (!completed) std::remove(HostPath(building).c_str());
   if (passesDone) document->CloseDrawing();
   DeleteDC(referenceDC);
   return completed;

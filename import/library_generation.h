@@ -11,6 +11,8 @@
 // The company every new library names.
 inline constexpr char kLibraryCompany[] = "Kestrova Software a.s";
 inline constexpr char kLibraryExtension[] = ".kvsl";
+// Appended to the new file's path while the run builds it.
+inline constexpr char kBuildingSuffix[] = ".new";
 
 struct NewLibraryFields {
   std::string drawingPath;
@@ -42,7 +44,8 @@ class GenerationProgress {
 // "<short date> - <time without seconds>" in the user's locale, now.
 std::string MakeCreationStamp();
 
-// Builds the library file "<libraryName>.kvsl" (replacing a file of that path) from the drawing:
-// one symbol per block, "Main" left out among others. True when the run went through to its
-// end; false when it ended early (the messages have been shown).
+// Builds the library file "<libraryName>.kvsl" from the drawing: one symbol per block, "Main"
+// left out among others. The file is written under "<libraryName>.kvsl.new" and replaces a file
+// of the library's path only when complete. True when the run went through to its end; false
+// when it ended early (the messages have been shown; nothing is left of the new file).
 bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* progress);

@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/win/messagebox.h"
 #include "store/library_store.h"
@@ -13,6 +15,11 @@
 #include "tests/import/library_fixture.h"
 
 namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class RecordingProgress : public GenerationProgress {
  public:
@@ -80,6 +87,8 @@ TEST_F(LibraryGeneration, BlocksBecomeSymbolsAndTheHeaderComesLast) {
   ASSERT_TRUE(store.ScanFolder(folder.path().c_str()));
   EXPECT_STREQ(store.GetLibraryDescription(0), "My doors");
   EXPECT_STREQ(store.GetLibrary(0).company, "Kestrova Software a.s");
+  EXPECT_EQ(store.GetLibraryCount(), 1);  // built under another name, renamed into place
+  EXPECT_FALSE(std::filesystem::exists(folder.File("Doors.kvsl.new")));
 }
 
 TEST_F(LibraryGeneration, ADrawingOfOnlyMainGivesOneSymbolNamedAfterTheFile) {
@@ -119,7 +128,10 @@ TEST_F(LibraryGeneration, EarlyEndsWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
 }
 
-TEST_F(LibraryGeneration, AHeaderThatCannotBeWrittenIsNoSuccess) {
+TEST_F(LibraryGeneration, AHeaderThatCannotBeWrittenIsNoSuccessAndTheOldLibraryStays) {
+  const std::string path = folder.File("Doors.kvsl");
+  ASSERT_TRUE(CreateEmptyLibrary(path, "Kept"));
+  const std::string before = FileText(path);
   // The disk fills up once the file and its storages exist: the header can't follow.
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
@@ -129,7 +141,7 @@ TEST_F(LibraryGeneration, AHeaderThatCannotBeWrittenIsNoSuccess) {
     if (entry.starts_with("SetViewOption") && !limited) {
       limited = true;
       rlimit full = old;
-      full.rlim_cur = std::filesystem::file_size(folder.File("Doors.kvsl"));
+      full.rlim_cur = std::filesystem::file_size(path + ".new");
       setrlimit(RLIMIT_FSIZE, &full);
     }
   };
@@ -139,4 +151,6 @@ TEST_F(LibraryGeneration, AHeaderThatCannotBeWrittenIsNoSuccess) {
   EXPECT_FALSE(generated);
   EXPECT_EQ(messages,
             std::vector<std::string>{"An error occurred while writing the symbol library file."});
+  EXPECT_EQ(FileText(path), before);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }
