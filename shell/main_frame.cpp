@@ -145,8 +145,11 @@ bool CMainFrame::HasActiveLibrary() const {
 }
 
 bool CMainFrame::HasSelectedSymbol() const {
+  // After a delete the frame points at symbol 0, which may itself be deleted: no command may
+  // then copy, show or delete a symbol the view no longer lists.
   return HasActiveLibrary() && store->GetLibrary(activeLibrary).symbols != nullptr &&
-         selectedSymbol >= 0 && selectedSymbol < store->GetSymbolCount(activeLibrary);
+         selectedSymbol >= 0 && selectedSymbol < store->GetSymbolCount(activeLibrary) &&
+         !store->IsSymbolDeleted(activeLibrary, selectedSymbol);
 }
 
 void CMainFrame::SelectLibrary(int library) {

@@ -291,4 +291,16 @@ TEST_F(FrameCommands, SymbolCommandsDoNothingInALibraryWithoutSymbols) {
   EXPECT_FALSE(Frame()->GetStore()->IsLibraryModified(0));
 }
 
+TEST_F(FrameCommands, SymbolCommandsLeaveADeletedSymbolAlone) {
+  StartWith({"Doors", "Pipes"}, 3);
+  SelectItems({0});
+  Run(ID_SYMBOL_DELETE);  // symbol 0 is gone from the view but stays the frame's symbol
+  ASSERT_EQ(Frame()->GetSelectedSymbol(), 0);
+  QGuiApplication::clipboard()->setText("before");
+  for (UINT id : {ID_SYMBOL_PROPERTIES, ID_SYMBOL_COPY_TO_CLIPBOARD, ID_SYMBOL_COPY}) Run(id);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+  EXPECT_TRUE(driver.Done());           // no dialog came up
+  driver.Then(AnswerBox(IDNO, &seen));  // the question at the end
+}
+
 }  // namespace
