@@ -69,14 +69,14 @@ void CMainFrame::OnSelectLibraryPath() {
   CSelectFolder dialog(this);
   dialog.folder = app->libraryFolder;
   if (dialog.DoModal() != IDOK) return;
-  OfferToSaveChanges();
+  if (!OfferToSaveChanges()) return;
   app->libraryFolder = dialog.folder;
   RebuildStore(0);
 }
 
 void CMainFrame::OnCreateNewLibrary() {
   // Before the dialog: the new file may take the place of a library with unsaved changes.
-  OfferToSaveChanges();
+  if (!OfferToSaveChanges()) return;
   CNewLibrary dialog(nullptr, [] { return KvApp() != nullptr ? KvApp()->libraryFolder : ""; });
   if (dialog.DoModal() == IDOK) RebuildStore(0);
 }
@@ -99,7 +99,7 @@ void CMainFrame::OnAddFromFile() {
   CFileDialog dialog(LoadResourceString(IDS_SELECT_FILES_TO_ADD),
                      LoadResourceString(IDS_ALL_FILES_FILTER), nullptr);
   if (dialog.DoModal() != IDOK) return;
-  OfferToSaveChanges();
+  if (!OfferToSaveChanges()) return;
   if (HasActiveLibrary()) {
     for (const std::string& path : dialog.GetPathNames())
       AddSymbolsFromDrawing(store, activeLibrary, path.c_str());
@@ -157,7 +157,7 @@ void CMainFrame::OnCopyToLibrary() {
   if (!HasSelectedSymbol() || symbolView == nullptr) return;
   int destination = ChooseDestination(FALSE);
   if (destination < 0) return;
-  OfferToSaveChanges();
+  if (!OfferToSaveChanges()) return;
 
   bool copied = false;
   if (symbolView->GetSelectedSymbolCount() > 1) {
@@ -175,7 +175,7 @@ void CMainFrame::OnMoveToLibrary() {
   if (!HasActiveLibrary() || symbolView == nullptr) return;
   int destination = ChooseDestination(TRUE);
   if (destination < 0) return;
-  OfferToSaveChanges();
+  if (!OfferToSaveChanges()) return;
 
   const std::vector<int> selected = SelectedSymbols(*symbolView);
   std::vector<bool> copied(selected.size());

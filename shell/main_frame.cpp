@@ -199,15 +199,23 @@ void CMainFrame::OnDestroy() {
   CBCGPFrameWnd::OnDestroy();
 }
 
-void CMainFrame::OfferToSaveChanges() {
-  if (store == nullptr) return;
+bool CMainFrame::OfferToSaveChanges() {
+  if (store == nullptr) return true;
+  bool saved = true;
   for (int i = 0; i < store->GetLibraryCount(); ++i) {
     if (!store->IsLibraryModified(i)) continue;
-    std::string text =
-        std::string("Library \"") + store->GetLibraryDescription(i) + "\" is changed, save ?";
-    if (MessageBoxA(this, text.c_str(), kAppName, MB_YESNO | MB_ICONQUESTION) == IDYES)
-      store->SaveLibrary(i);
+    const std::string description = store->GetLibraryDescription(i);
+    std::string text = "Library \"" + description + "\" is changed, save ?";
+    if (MessageBoxA(this, text.c_str(), kAppName, MB_YESNO | MB_ICONQUESTION) != IDYES) continue;
+    store->SaveLibrary(i);
+    // A save that couldn't open the file (another program holds it) leaves the library changed.
+    if (store->IsLibraryModified(i)) {
+      text = "Library \"" + description + "\" could not be saved.";
+      MessageBoxA(this, text.c_str(), kAppName, MB_OK | MB_ICONEXCLAMATION);
+      saved = false;
+    }
   }
+  return saved;
 }
 
 void CMainFrame::RebuildStore(int library) {

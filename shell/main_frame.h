@@ -69,8 +69,9 @@ class CMainFrame : public CBCGPFrameWnd, public CSymbolViewHost {
   void RebuildStore(int library);
   // Asks, library by library, whether to save unsaved changes, as closing does. Commands that
   // end by rebuilding the store ask first, before they write, so that a rebuild drops only what
-  // the user chose not to keep.
-  void OfferToSaveChanges();
+  // the user chose not to keep. False when a save the user asked for didn't reach the file
+  // (said in a message); the command then stops and the changes stay.
+  bool OfferToSaveChanges();
 
   // Library and symbol commands.
   void BindCommands();

@@ -219,6 +219,24 @@ TEST_F(CopyAndMove, UnsavedChangesAreOfferedForSavingBeforeTheStoreIsRebuilt) {
   EXPECT_EQ(SymbolsIn("b.kvsl"), 2);
 }
 
+TEST_F(CopyAndMove, ASaveThatFailsStopsTheCommandAndKeepsTheChanges) {
+  Frame()->GetStore()->SetLibraryDescription(0, "Kept");
+  SelectItems({0});
+  {
+    FileHolder holder(folder.File("a.kvsl"));  // another program has the library open
+    ASSERT_TRUE(holder.holding());
+    ChooseFirstLibrary();
+    driver.Then(AnswerBox(IDYES, &seen)).Then(AnswerBox(IDOK, &seen));
+    Run(ID_SYMBOL_COPY);
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].text, "Library \"Kept\" could not be saved.");
+  EXPECT_TRUE(Frame()->GetStore()->IsLibraryModified(0));  // not rebuilt: nothing lost
+  EXPECT_EQ(SymbolsIn("b.kvsl"), 1);                       // nor copied
+  seen.clear();
+  driver.Then(AnswerBox(IDNO, &seen));  // the question at the end
+}
+
 TEST_F(CopyAndMove, MovingLeavesTheSymbolWhoseCopyFailedAndSavesTheSource) {
   SelectItems({0, 1});
   QString group;
