@@ -9,6 +9,7 @@
 #include "platform/win/datetime.h"
 #include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
+#include "platform/win/tempfile.h"
 #include "store/ole_file_manager.h"
 #include "store/symlib_format.h"
 #include "support/path.h"
@@ -145,6 +146,7 @@ bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* p
     AfxMessageBox("Can't create library", MB_OK);
     return false;
   }
+  TempFile unfinished(building);  // gone unless the run completes
   // "Symbol Library" is ours once the writer has moved on to "Symbol Data".
   IStorage* library = writer.CreateSubStorage(kSymbolLibraryStorage);
   IStorage* data = writer.CreateSecondSubStorage(kSymbolDataStorage);
@@ -170,7 +172,7 @@ bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* p
     AfxMessageBox(kWriteFailed, MB_OK);
     completed = false;
   }
-  if (!completed) std::remove(HostPath(building).c_str());
+  if (completed) unfinished.Keep();
   if (passesDone) document->CloseDrawing();
   DeleteDC(referenceDC);
   return completed;

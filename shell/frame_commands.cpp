@@ -179,20 +179,19 @@ void CMainFrame::OnMoveToLibrary() {
 
   const std::vector<int> selected = SelectedSymbols(*symbolView);
   std::vector<bool> copied(selected.size());
-  for (std::size_t i = 0; i < selected.size(); ++i)
+  std::vector<std::string> elementNames(selected.size());
+  for (std::size_t i = 0; i < selected.size(); ++i) {
     copied[i] = CopySymbolToLibrary(store, destination, activeLibrary, selected[i]) == 1;
+    elementNames[i] = DeriveStreamName(store->GetSymbolName(activeLibrary, selected[i])).streamName;
+  }
   if (std::find(copied.begin(), copied.end(), true) == copied.end()) return;
   // A later copy under the same element name (but for letter case) replaced an earlier one in
   // the destination: that earlier symbol stays in the source, or the move would lose it.
-  auto elementName = [this](int symbol) {
-    return DeriveStreamName(store->GetSymbolName(activeLibrary, symbol)).streamName;
-  };
   for (std::size_t i = 0; i < selected.size(); ++i) {
     if (!copied[i]) continue;
-    const std::string name = elementName(selected[i]);
     bool replaced = false;
     for (std::size_t j = i + 1; j < selected.size() && !replaced; ++j)
-      replaced = MbsCompareNoCase(name.c_str(), elementName(selected[j]).c_str()) == 0;
+      replaced = MbsCompareNoCase(elementNames[i].c_str(), elementNames[j].c_str()) == 0;
     if (!replaced) store->DeleteSymbol(activeLibrary, selected[i]);
   }
   store->SaveLibrary(activeLibrary);

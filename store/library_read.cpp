@@ -1,6 +1,5 @@
 // The store's readers: the folder scan, loading a library's symbols and fetching a picture.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/host_path.h"
+#include "platform/win/tempfile.h"
 #include "store/library_store.h"
 #include "store/storage_access.h"
 #include "store/symlib_format.h"
@@ -110,19 +110,6 @@ void FillRecord(const std::string& streamName, std::span<const BYTE> bytes, Symb
   TakeText(r->partId, f.partId);
   r->scale = f.scale;
 }
-
-// Deletes a temporary file when it goes.
-class TempFile {
- public:
-  explicit TempFile(std::string path) : path_(std::move(path)) {}
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() { std::remove(HostPath(path_).c_str()); }
-  const char* path() const { return path_.c_str(); }
-
- private:
-  std::string path_;
-};
 
 // The picture's stored bytes from the file at path (malloc), or null.
 BYTE* ReadPicture(const char* path, const SymbolRecord& r) {

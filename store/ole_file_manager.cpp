@@ -247,46 +247,28 @@ BOOL COleFileManager::Defragment() {
   if (rootPath.empty()) return FALSE;
   const std::string tempPath = SiblingTempName(rootPath);
   if (tempPath.empty()) return FALSE;
-  IStorage* temp = nullptr;
-  if (StgCreateDocfile(PathToWide(tempPath.c_str()).c_str(), kCreateReadWriteMode, 0, &temp) !=
-          S_OK ||
-      temp == nullptr) {
-    ReleaseInterface(&temp);
-    std::remove(HostPath(tempPath).c_str());
-    return FALSE;
-  }
-  if (FAILED(root_->CopyTo(0, nullptr, nullptr, temp))) {
-    ReleaseInterface(&temp);
-    std::remove(HostPath(tempPath).c_str());
-    return FALSE;
-  }
-  // A copy that may not be whole on disk must not replace the file.
-  const HRESULT committed = temp->Commit(STGC_DEFAULT);
-  ReleaseInterface(&temp);
-  if (FAILED(committed)) {
-    std::remove(HostPath(tempPath).c_str());
-    return FALSE;
+  TempFile copy(tempPath);  // gone again unless it takes the file's place
+  {
+    ComPtr<IStorage> temp;
+    if (StgCreateDocfile(PathToWide(tempPath.c_str()).c_str(), kCreateReadWriteMode, 0,
+                         temp.Put()) != S_OK ||
+        !temp || FAILED(root_->CopyTo(0, nullptr, nullptr, temp.Get())))
+      return FALSE;
+    // A copy that may not be whole on disk must not replace the file.
+    if (FAILED(temp->Commit(STGC_DEFAULT))) return FALSE;
   }
   CloseSubStorage();
   ReleaseInterface(&root_);
   // A storage the caller still holds keeps the file open: what is written through it would go
   // to the replaced file and be lost. Holding the file meanwhile tells that nobody else does.
-  IStorage* held = nullptr;
-  if (StgOpenStorage(PathToWide(rootPath.c_str()).c_str(), nullptr, kReadMode, nullptr, 0, &held) !=
-      S_OK) {
-    ReleaseInterface(&held);
-    std::remove(HostPath(tempPath).c_str());
-    return FALSE;
-  }
+  ComPtr<IStorage> held = OpenRootFile(rootPath.c_str(), kReadMode);
+  if (!held) return FALSE;
   // Renaming replaces the file in one step: there is always a whole library at its path.
   const bool renamed = std::rename(HostPath(tempPath).c_str(), HostPath(rootPath).c_str()) == 0;
-  ReleaseInterface(&held);
-  if (!renamed) {
-    std::remove(HostPath(tempPath).c_str());
-    OpenRootStorage(rootPath.c_str());
-    return FALSE;
-  }
-  return OpenRootStorage(rootPath.c_str());
+  held.Reset();
+  if (renamed) copy.Keep();
+  const BOOL reopened = OpenRootStorage(rootPath.c_str());
+  return renamed && reopened;
 }
 
 void COleFileManager::ScrambleBuffer(BYTE* data, int length) {

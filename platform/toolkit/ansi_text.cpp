@@ -6,12 +6,15 @@
 #include <QLineEdit>
 
 #include "platform/win/codepage.h"
+#include "platform/win/host_path.h"
 
 QString QStringFromAnsi(std::string_view text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
 std::string AnsiFromQString(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 
-bool HasAnsiForm(const QString& text) { return QStringFromAnsi(AnsiFromQString(text)) == text; }
+bool HasAnsiForm(const QString& text) {
+  return text.isEmpty() || !AnsiFromHostName(text.toStdString()).empty();
+}
 
 QString ControlText(const QWidget* control) {
   if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();

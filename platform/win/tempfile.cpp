@@ -64,3 +64,7 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
   }
   return 0;
 }
+
+TempFile::~TempFile() {
+  if (!path_.empty()) std::remove(HostPath(path_).c_str());
+}

@@ -17,3 +17,17 @@ std::string GetTempFolder();
 // With unique 0 a free number is chosen and the file is created empty, exclusively and never
 // through a symbolic link. Returns the number used, 0 on failure.
 UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char* name);
+
+// Removes the file at an ANSI path when it goes, unless kept (say, once renamed into place).
+class TempFile {
+ public:
+  explicit TempFile(std::string path) : path_(std::move(path)) {}
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const char* path() const { return path_.c_str(); }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
