@@ -1,5 +1,6 @@
 // Bitmaps: DIB sections, device bitmaps, transfers between contexts and DIB rows.
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,13 +74,16 @@ QPainter::CompositionMode ModeFor(DWORD rop) {
 
 namespace gdi {
 
-BOOL DrawImage(Dc* d, int x, int y, int w, int h, const QImage& image, const QRect& source,
-               DWORD rop) {
+namespace {
+
+// `record`: a recording context gets the image as a record; else its bounds only.
+BOOL PutImage(Dc* d, int x, int y, int w, int h, const QImage& image, const QRect& source,
+              DWORD rop, QPainter::CompositionMode mode, double opacity, bool record) {
   if (image.isNull() || source.isEmpty() || w == 0 || h == 0) return FALSE;
   QPainterPath logical;
   logical.addRect(QRectF(x, y, w, h).normalized());
   QRect box = d->ShapeBounds(d->ToDevice().map(logical), false);
-  if (d->recorder) RecordStretchDib(d, x, y, w, h, image, source, rop, box);
+  if (d->recorder && record) RecordStretchDib(d, x, y, w, h, image, source, rop, box);
   if (d->pathOpen) return TRUE;
   d->AddBounds(box);
   if (d->type == DcType::Metafile) return TRUE;
@@ -87,10 +91,25 @@ BOOL DrawImage(Dc* d, int x, int y, int w, int h, const QImage& image, const QRe
   QPainter* p = canvas.painter();
   if (!p) return TRUE;
   canvas.SetTransform(d->ToReal());
-  p->setCompositionMode(ModeFor(rop));
+  p->setCompositionMode(mode);
+  p->setOpacity(std::clamp(opacity, 0.0, 1.0));
   p->setRenderHint(QPainter::SmoothPixmapTransform, d->s.stretchMode == HALFTONE);
   p->drawImage(QRectF(x, y, w, h), image, QRectF(source));
   return TRUE;
+}
+
+}  // namespace
+
+BOOL DrawImage(Dc* d, int x, int y, int w, int h, const QImage& image, const QRect& source,
+               DWORD rop) {
+  return PutImage(d, x, y, w, h, image, source, rop, ModeFor(rop), 1, true);
+}
+
+// No record of ours keeps an image's own opacity: a recording gets none.
+BOOL BlendImage(Dc* d, int x, int y, int w, int h, const QImage& image, const QRect& source,
+                double opacity) {
+  return PutImage(d, x, y, w, h, image, source, SRCCOPY, QPainter::CompositionMode_SourceOver,
+                  opacity, false);
 }
 
 }  // namespace gdi

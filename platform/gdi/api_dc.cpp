@@ -231,7 +231,8 @@ void FixMetricExtents(Dc* d) {
   d->s.viewportExt = {d->width, -d->height};
 }
 
-// MM_ISOTROPIC keeps one scale: the viewport extent shrinks in the direction that would grow.
+// MM_ISOTROPIC keeps one scale: the viewport extent shrinks in the direction that would grow,
+// keeping its own sign (a y-up picture has both y extents negative).
 void FixIsotropic(Dc* d) {
   if (d->s.mapMode != MM_ISOTROPIC) return;
   SIZE& w = d->s.windowExt;
@@ -240,10 +241,10 @@ void FixIsotropic(Dc* d) {
   double xs = std::fabs(double(v.cx) / w.cx), ys = std::fabs(double(v.cy) / w.cy);
   if (xs > ys) {
     LONG cx = ClampCoordinate(std::round(std::fabs(double(w.cx)) * ys));
-    v.cx = (v.cx < 0) != (w.cx < 0) ? -cx : cx;
+    v.cx = v.cx < 0 ? -cx : cx;
   } else if (ys > xs) {
     LONG cy = ClampCoordinate(std::round(std::fabs(double(w.cy)) * xs));
-    v.cy = (v.cy < 0) != (w.cy < 0) ? -cy : cy;
+    v.cy = v.cy < 0 ? -cy : cy;
   }
 }
 

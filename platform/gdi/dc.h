@@ -155,5 +155,9 @@ BOOL TextOutWide(Dc* dc, int x, int y, UINT options, const RECT* rect, const std
 // source rectangle, with the raster operation; records EMR_STRETCHDIBITS on a metafile context.
 BOOL DrawImage(Dc* dc, int x, int y, int w, int h, const QImage& image, const QRect& source,
                DWORD rop);
+// Draws `image` (premultiplied where it has its own alpha) over what is there, at `opacity`.
+// A recording context gets its bounds only.
+BOOL BlendImage(Dc* dc, int x, int y, int w, int h, const QImage& image, const QRect& source,
+                double opacity);
 
 }  // namespace gdi

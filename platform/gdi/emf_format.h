@@ -29,6 +29,7 @@ constexpr DWORD SETTEXTALIGN = 22;
 constexpr DWORD SETTEXTCOLOR = 24;
 constexpr DWORD SETBKCOLOR = 25;
 constexpr DWORD OFFSETCLIPRGN = 26;
+constexpr DWORD SETMETARGN = 28;
 constexpr DWORD MOVETOEX = 27;
 constexpr DWORD EXCLUDECLIPRECT = 29;
 constexpr DWORD INTERSECTCLIPRECT = 30;
@@ -87,6 +88,10 @@ constexpr DWORD POLYPOLYGON16 = 91;
 constexpr DWORD CREATEMONOBRUSH = 93;
 constexpr DWORD CREATEDIBPATTERNBRUSHPT = 94;
 constexpr DWORD EXTCREATEPEN = 95;
+constexpr DWORD SMALLTEXTOUT = 108;
+constexpr DWORD ALPHABLEND = 114;
+constexpr DWORD SETLAYOUT = 115;
+constexpr DWORD GRADIENTFILL = 118;
 
 // Header layout: the 108-byte ENHMETAHEADER, the description right after it.
 constexpr DWORD kHeaderSize = 108;

@@ -16,6 +16,10 @@ namespace gdi {
 namespace {
 
 constexpr uint32_t kMaxText = 1u << 16;
+constexpr uint32_t kNoRect = 0x100;      // small text: no rectangle in the record
+constexpr uint32_t kSmallChars = 0x200;  // small text: one byte a character
+constexpr uint32_t kBlendSourceOver = 0;
+constexpr uint32_t kSourceAlpha = 1;
 
 class Player {
  public:
@@ -30,6 +34,10 @@ class Player {
   void Poly(DWORD type, ByteReader& r, bool small);
   void PolyPoly(DWORD type, ByteReader& r, bool small);
   void Text(ByteReader& r, bool wide);
+  void SmallText(ByteReader& r);
+  void Gradient(ByteReader& r);
+  void AlphaBlend(ByteReader& r);
+  void SetMetaRegion();
   void StretchDib(ByteReader& r);
   void DibitsToDevice(ByteReader& r);
   void Blt(ByteReader& r, bool stretch);
@@ -157,6 +165,107 @@ void Player::Text(ByteReader& r, bool wide) {
   bool hasRect = (options & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
   TextOutWide(d_, x, y, options & (ETO_OPAQUE | ETO_CLIPPED), hasRect ? &rect : nullptr, text,
               dx.empty() ? nullptr : dx.data());
+}
+
+void Player::SmallText(ByteReader& r) {
+  LONG x = Coord(r), y = Coord(r);
+  uint32_t chars = r.U32(), options = r.U32();
+  r.Skip(12);  // graphics mode, scales
+  RECT rect{};
+  if (!(options & kNoRect)) rect = {Coord(r), Coord(r), Coord(r), Coord(r)};
+  if (!r.ok() || chars > kMaxText) return;
+  const size_t unit = (options & kSmallChars) ? 1 : 2;
+  if (uint64_t{chars} * unit > r.remaining()) return;
+  std::u16string text;
+  for (uint32_t i = 0; i < chars; ++i)
+    text.push_back(static_cast<char16_t>(unit == 1 ? r.U8() : r.U16()));
+  const bool hasRect = !(options & kNoRect) && (options & (ETO_OPAQUE | ETO_CLIPPED));
+  TextOutWide(d_, x, y, options & (ETO_OPAQUE | ETO_CLIPPED), hasRect ? &rect : nullptr, text,
+              nullptr);
+}
+
+void Player::Gradient(ByteReader& r) {
+  r.Skip(16);
+  uint32_t vertexCount = r.U32(), meshCount = r.U32(), mode = r.U32();
+  if (!r.ok() || mode > GRADIENT_FILL_TRIANGLE) return;
+  const uint32_t perMesh = mode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+  if (vertexCount > r.remaining() / 16) return;
+  std::vector<TRIVERTEX> vertices(vertexCount);
+  for (TRIVERTEX& v : vertices) {
+    v.x = Coord(r);
+    v.y = Coord(r);
+    v.Red = r.U16();
+    v.Green = r.U16();
+    v.Blue = r.U16();
+    v.Alpha = r.U16();
+  }
+  if (!r.ok() || meshCount > r.remaining() / (4 * perMesh)) return;
+  std::vector<ULONG> indices(size_t{meshCount} * perMesh);
+  for (ULONG& i : indices) i = r.U32();
+  if (!r.ok()) return;
+  GradientFill(hdc_, vertices.data(), vertexCount, indices.data(), meshCount, mode);
+}
+
+// A 32-bit DIB's rows with their own (premultiplied) alpha, top row first.
+static QImage PremultipliedImage(const ByteReader& r, uint32_t offBmi, uint32_t cbBmi,
+                                 uint32_t offBits, uint32_t cbBits) {
+  if (cbBmi < 40 || !RangeFits(offBmi, cbBmi, r.size()) || !RangeFits(offBits, cbBits, r.size()))
+    return QImage();
+  ByteReader h(r.data() + offBmi, cbBmi);
+  h.Skip(4);
+  const int32_t width = h.I32(), height = h.I32();
+  h.Skip(2);
+  const uint16_t bits = h.U16();
+  const uint32_t compression = h.U32();
+  if (!h.ok() || bits != 32 || (compression != BI_RGB && compression != BI_BITFIELDS)) return {};
+  const int64_t rows = height < 0 ? -int64_t{height} : height;
+  if (width <= 0 || rows == 0 || width > (1 << 15) || rows > (1 << 15)) return {};
+  if (uint64_t{4} * width * rows > cbBits) return {};
+  QImage image(width, static_cast<int>(rows), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  for (int64_t y = 0; y < rows; ++y) {
+    const BYTE* src = r.data() + offBits + (height > 0 ? rows - 1 - y : y) * 4 * width;
+    auto* dst = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+    for (int32_t x = 0; x < width; ++x) {
+      const BYTE* p = src + 4 * x;
+      const int a = p[3];
+      dst[x] = qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a), std::min<int>(p[0], a), a);
+    }
+  }
+  return image;
+}
+
+void Player::AlphaBlend(ByteReader& r) {
+  r.Skip(16);
+  LONG x = Coord(r), y = Coord(r), w = Coord(r), h = Coord(r);
+  uint32_t blend = r.U32();
+  LONG xs = Coord(r), ys = Coord(r);
+  float m[6];
+  for (float& v : m) v = r.F32();
+  r.Skip(4);  // background colour
+  uint32_t usage = r.U32();
+  uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
+  LONG ws = Coord(r), hs = Coord(r);
+  if (!r.ok() || usage != DIB_RGB_COLORS || (blend & 0xFF) != kBlendSourceOver) return;
+  const double opacity = ((blend >> 16) & 0xFF) / 255.0;
+  const bool ownAlpha = ((blend >> 24) & kSourceAlpha) != 0;
+  bool bottomUp = false;
+  QImage image = ownAlpha ? PremultipliedImage(r, offBmi, cbBmi, offBits, cbBits)
+                          : Dib(r, offBmi, cbBmi, offBits, cbBits, &bottomUp);
+  if (image.isNull()) return;
+  QTransform xf(Finite(m[0]) ? m[0] : 1, Finite(m[1]) ? m[1] : 0, Finite(m[2]) ? m[2] : 0,
+                Finite(m[3]) ? m[3] : 1, Finite(m[4]) ? m[4] : 0, Finite(m[5]) ? m[5] : 0);
+  QRect source =
+      ToIntRect(xf.mapRect(QRectF(xs, ys, ws, hs).normalized()), 0).adjusted(0, 0, -1, -1);
+  BlendImage(d_, x, y, w, h, image, source, opacity);
+}
+
+// The clip so far becomes part of the outer clip, which nothing later in the file can undo.
+void Player::SetMetaRegion() {
+  if (!d_->s.clip) return;
+  QRegion real = d_->base.map(*d_->s.clip);
+  d_->outerClip = d_->outerClip ? d_->outerClip->intersected(real) : real;
+  d_->s.clip.reset();
 }
 
 QImage Player::Dib(const ByteReader& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits,
@@ -668,6 +777,18 @@ void Player::Play(DWORD type, ByteReader r) {
       return Text(r, false);
     case emr::EXTTEXTOUTW:
       return Text(r, true);
+    case emr::SMALLTEXTOUT:
+      return SmallText(r);
+    case emr::GRADIENTFILL:
+      return Gradient(r);
+    case emr::ALPHABLEND:
+      return AlphaBlend(r);
+    case emr::SETMETARGN:
+      return SetMetaRegion();
+    // The brush origin shifts hatches and patterns by less than their 8-pixel cell, and the
+    // mirrored layout is for right-to-left windows, not pictures: both are left out.
+    case emr::SETBRUSHORGEX:
+    case emr::SETLAYOUT:
     default:
       return;  // not drawn here, skipped by its size
   }

@@ -575,6 +575,31 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rect);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
+// Gradients: colours are 16 bits a channel (the high byte counts); a rectangle's corners are
+// two vertices, a triangle's three, shaded between them.
+struct TRIVERTEX {
+  LONG x;
+  LONG y;
+  WORD Red;
+  WORD Green;
+  WORD Blue;
+  WORD Alpha;
+};
+struct GRADIENT_RECT {
+  ULONG UpperLeft;
+  ULONG LowerRight;
+};
+struct GRADIENT_TRIANGLE {
+  ULONG Vertex1;
+  ULONG Vertex2;
+  ULONG Vertex3;
+};
+constexpr ULONG GRADIENT_FILL_RECT_H = 0;
+constexpr ULONG GRADIENT_FILL_RECT_V = 1;
+constexpr ULONG GRADIENT_FILL_TRIANGLE = 2;
+BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh,
+                  ULONG meshCount, ULONG mode);
+
 // ---- Text ----------------------------------------------------------------------------------
 
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length);
