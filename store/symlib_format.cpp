@@ -7,6 +7,7 @@
 
 #include "platform/win/byte_reader.h"
 #include "platform/win/codepage.h"
+#include "platform/win/le.h"
 
 namespace {
 
@@ -23,16 +24,9 @@ constexpr std::size_t kEndMarkAt = 336;
 constexpr std::int64_t kMaxInflateRatio = 1032;
 constexpr std::int64_t kZlibSlack = 64;
 
-void PutLong(BYTE* out, LONG value) {
-  auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(v >> (8 * i));
-}
+void PutLong(BYTE* out, LONG value) { PutU32(out, static_cast<std::uint32_t>(value)); }
 
-LONG GetLong(const BYTE* in) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-  return static_cast<LONG>(v);
-}
+LONG GetLong(const BYTE* in) { return static_cast<LONG>(GetU32(in)); }
 
 void AppendLong(std::vector<BYTE>* out, LONG value) {
   BYTE bytes[4];
@@ -155,7 +149,7 @@ std::vector<BYTE> EncodeSymbolStream(const SymbolStreamFields& f) {
     BYTE bits[SCALE_FIELD_SIZE];
     std::uint64_t raw;
     std::memcpy(&raw, &f.scale, sizeof raw);
-    for (int i = 0; i < SCALE_FIELD_SIZE; ++i) bits[i] = static_cast<BYTE>(raw >> (8 * i));
+    PutU64(bits, raw);
     out.insert(out.end(), bits, bits + SCALE_FIELD_SIZE);
   }
   return out;

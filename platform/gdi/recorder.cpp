@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/le.h"
+
 namespace gdi {
 namespace {
 
@@ -11,20 +13,17 @@ std::vector<Recorder*>& LiveRecorders() {
   return *live;
 }
 
-void PutU32(std::vector<BYTE>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<BYTE>(v >> (8 * i));
-}
-
 }  // namespace
 
 RecordBody& RecordBody::U32(uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<BYTE>(v >> (8 * i)));
+  bytes_.resize(bytes_.size() + 4);
+  PutU32(bytes_.data() + bytes_.size() - 4, v);
   return *this;
 }
 
 RecordBody& RecordBody::U16(uint16_t v) {
-  bytes_.push_back(static_cast<BYTE>(v));
-  bytes_.push_back(static_cast<BYTE>(v >> 8));
+  bytes_.resize(bytes_.size() + 2);
+  PutU16(bytes_.data() + bytes_.size() - 2, v);
   return *this;
 }
 
@@ -74,8 +73,8 @@ void Recorder::Record(DWORD type, const RecordBody& body) {
   size_t padded = (body.size() + 3) & ~size_t{3};
   size_t at = bytes_.size();
   bytes_.resize(at + 8 + padded, 0);
-  PutU32(bytes_, at, type);
-  PutU32(bytes_, at + 4, static_cast<uint32_t>(8 + padded));
+  PutU32(bytes_.data() + at, type);
+  PutU32(bytes_.data() + at + 4, static_cast<uint32_t>(8 + padded));
   if (body.size()) std::memcpy(&bytes_[at + 8], body.bytes().data(), body.size());
   ++records_;
 }

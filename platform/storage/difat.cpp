@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/storage/compound_file.h"
-#include "platform/storage/le.h"
+#include "platform/win/le.h"
 
 namespace cfb {
 

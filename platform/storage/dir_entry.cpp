@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/storage/le.h"
+#include "platform/win/le.h"
 #include "platform/win/byte_reader.h"
 
 namespace cfb {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/storage/format.h"
-#include "platform/storage/le.h"
+#include "platform/win/le.h"
 
 namespace cfb {
 

@@ -1,9 +1,8 @@
-// Little-endian stores for the encoders (decoding goes through ByteReader).
+// Little-endian stores for the encoders of every on-disk format (decoding goes through
+// ByteReader).
 #pragma once
 
 #include <cstdint>
-
-namespace cfb {
 
 inline void PutU16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -19,5 +18,3 @@ inline std::uint32_t GetU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-
-}  // namespace cfb
