@@ -5,10 +5,17 @@
 #include <string_view>
 
 #include "platform/drawing/components.h"
+#include "tests/common/gui_app.h"
 #include "tests/platform/drawing/dib_surface.h"
 
 // Fontconfig keeps caches for the life of the process; not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+// Text is drawn through fonts, which need the GUI application.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  OffscreenGuiApp();
+  return 0;
+}
 
 namespace {
 

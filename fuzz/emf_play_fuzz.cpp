@@ -6,9 +6,16 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "tests/common/gui_app.h"
 
 // Fontconfig keeps caches for the life of the process; not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+// Text is drawn through fonts, which need the GUI application.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  OffscreenGuiApp();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static HDC dc = [] {

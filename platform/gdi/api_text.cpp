@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/dc.h"
@@ -15,22 +14,9 @@ using namespace gdi;
 
 namespace {
 
-// Fonts need a GUI application; one is made here (off screen without a display) when the
-// program has none.
+// Fonts need a GUI application, which the program makes (off screen where it has no display);
+// without one every text call fails.
 bool FontsAvailable() {
-  if (!QCoreApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
-        !std::getenv("WAYLAND_DISPLAY"))
-      setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "kv";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    std::atexit([] {
-      delete app;
-      app = nullptr;
-    });
-  }
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
@@ -151,6 +137,7 @@ namespace gdi {
 // ExtTextOut on UTF-16 text; shared by the A and W forms, DrawText and the metafile player.
 BOOL TextOutWide(Dc* d, int x, int y, UINT options, const RECT* rect, const std::u16string& text,
                  const INT* dxIn) {
+  if (!FontsAvailable()) return FALSE;
   bool updateCp = (d->s.align & TA_UPDATECP) != 0;
   if (updateCp) x = d->s.position.x, y = d->s.position.y;
   QString qtext = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -293,7 +280,7 @@ namespace {
 
 BOOL Extent(HDC dc, const std::u16string& text, SIZE* out) {
   Dc* d = GetDcObject(dc);
-  if (!d || !out) return FALSE;
+  if (!d || !out || !FontsAvailable()) return FALSE;
   TextSetup setup = Setup(*d, d->ToDevice(), false);
   if (!setup.ok) {
     *out = {0, 0};

@@ -50,6 +50,14 @@ TEST(Executable, StartsOnAFolderOfLibrariesAndQuitsCleanly) {
   while (!ProfileHolds(profile, "GUI10/AppLook") && waited.elapsed() < 60000) QThread::msleep(50);
   ASSERT_TRUE(ProfileHolds(profile, "GUI10/AppLook")) << "the window never came up";
   QThread::msleep(300);
+  // What the program writes only as it ends is taken away now, so the checks below see that
+  // the termination signal really closed the window and wrote the profile.
+  {
+    QSettings settings(profile, QSettings::IniFormat);
+    settings.setValue("Library/Folder", "written before the end");
+    settings.remove("GUI10/Bars");
+  }
+  ASSERT_FALSE(ProfileHolds(profile, "GUI10/Bars/Window"));
 
   app.terminate();  // SIGTERM, as when the session ends
   ASSERT_TRUE(app.waitForFinished(30000));
@@ -58,7 +66,7 @@ TEST(Executable, StartsOnAFolderOfLibrariesAndQuitsCleanly) {
   QSettings settings(profile, QSettings::IniFormat);
   EXPECT_EQ(settings.value("Library/Folder").toString().toStdString(), libraries.path());
   EXPECT_EQ(settings.value("GUI10/AppLook").toInt(), 32835);
-  EXPECT_TRUE(settings.childGroups().contains("GUI10"));
+  EXPECT_TRUE(settings.contains("GUI10/Bars/Window")) << "the bar state was not saved at the end";
 }
 
 }  // namespace

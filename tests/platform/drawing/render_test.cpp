@@ -42,8 +42,7 @@ class RenderTest : public ::testing::Test {
   ComPtr<IDrawingDocument> doc_;
 };
 
-#define REQUIRE_SURFACE(s) \
-  if (!(s).ok()) GTEST_SKIP() << "no DIB sections from the graphics layer"
+#define REQUIRE_SURFACE(s) ASSERT_TRUE((s).ok()) << "no DIB section from the graphics layer"
 
 }  // namespace
 
@@ -125,10 +124,7 @@ TEST_F(RenderTest, MetafilesRecordTheDrawing) {
   Open(DxfText().BeginEntities().Line(0, 0, 100, 50).Circle(50, 25, 10).EndSection().End());
   HDC reference = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   HDC metafile = CreateEnhMetaFileA(reference, nullptr, nullptr, "Kv\0Symbol\0");
-  if (metafile == nullptr) {
-    DeleteDC(reference);
-    GTEST_SKIP() << "no metafiles from the graphics layer";
-  }
+  ASSERT_NE(metafile, nullptr) << "no metafile from the graphics layer";
   ASSERT_EQ(display_->DrawDocument(metafile, doc_.Get(), 0, 0, 0, 100, 50, 0, 0, 1, 1), S_OK);
   HENHMETAFILE picture = CloseEnhMetaFile(metafile);
   ENHMETAHEADER header{};

@@ -298,8 +298,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST(Metafile, Emf2SvgReadsTheRecordedShapes) {
-  if (std::system("command -v emf2svg-conv >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no emf2svg-conv";
+  // The peer is installed with the project's packages: its absence is a failure, not a skip.
+  ASSERT_EQ(std::system("command -v emf2svg-conv >/dev/null 2>&1"), 0) << "no emf2svg-conv";
   char folder[] = "/tmp/kv-emf-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   std::string emf = std::string(folder) + "/sample.emf", svg = std::string(folder) + "/sample.svg";
