@@ -1,20 +1,17 @@
 #include "support/ui/mail.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
-#include <cerrno>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "platform/toolkit/command_ids.h"
 #include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
-#include "platform/win/process.h"
 #include "resources/resources.h"
 
 namespace {
@@ -28,7 +25,6 @@ constexpr int kMailToolMissing = 3;
 // runs in the foreground may live on for the user's whole mail session; after this the wait
 // ends and the program is left to run.
 constexpr int kMailWaitMs = 30000;
-constexpr int kPollMs = 20;
 
 class WaitCursor {
  public:
@@ -77,30 +73,23 @@ class ModalScope {
   std::vector<QPointer<QWidget>> disabled_;
 };
 
-// Waits for the child while the application keeps painting but takes no input. False when the
-// wait ran out first.
-bool WaitForChild(ChildProcess* child, int* exitCode) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  bool ended = child->Poll(exitCode);
-  if (QCoreApplication::instance() == nullptr) {
-    while (!ended && elapsed.elapsed() < kMailWaitMs) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-      ended = child->Poll(exitCode);
-    }
-    return ended;
-  }
+// True when some folder of PATH holds a file of that name, runnable or not.
+bool OnPath(const QString& program) {
+  const QStringList folders = qEnvironmentVariable("PATH").split(':', Qt::SkipEmptyParts);
+  for (const QString& folder : folders)
+    if (QFileInfo::exists(folder + '/' + program)) return true;
+  return false;
+}
+
+// Waits for the program while the application keeps painting but takes no input. False when
+// the wait ran out first; the program is then left to run on its own.
+bool WaitForMailProgram(QProcess* mail) {
+  if (QCoreApplication::instance() == nullptr) return mail->waitForFinished(kMailWaitMs);
   QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    ended = child->Poll(exitCode);
-    if (ended || elapsed.elapsed() >= kMailWaitMs) loop.quit();
-  });
-  if (!ended) {
-    poll.start(kPollMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  return ended;
+  QTimer::singleShot(kMailWaitMs, &loop, &QEventLoop::quit);
+  QObject::connect(mail, &QProcess::finished, &loop, &QEventLoop::quit);
+  if (mail->state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return mail->state() == QProcess::NotRunning;
 }
 
 void ShowMailMessage(UINT id) { AfxMessageBox(LoadResourceString(id), MB_OK); }
@@ -126,15 +115,22 @@ void SendFileByMail(const char* path) {
   UINT message = 0;
   {
     ModalScope modal;
-    ChildProcess mail;
-    int error = mail.Start({"xdg-email", "--attach", HostPath(path)});
-    int exitCode = 0;
-    if (error == ENOENT)
-      message = AFX_IDP_FAILED_MAPI_LOAD;
-    else if (error != 0)
-      message = AFX_IDP_INVALID_MAPI_DLL;
-    else if (WaitForChild(&mail, &exitCode))
-      message = MessageForExit(exitCode);
+    // Owned here until the wait runs out; a mail program still running then is let go (and
+    // freed when it ends), since destroying its QProcess would kill the user's mail session.
+    auto* mail = new QProcess;
+    mail->start(QStringLiteral("xdg-email"),
+                {QStringLiteral("--attach"), QString::fromStdString(HostPath(path))});
+    if (!mail->waitForStarted())
+      message =
+          OnPath(QStringLiteral("xdg-email")) ? AFX_IDP_INVALID_MAPI_DLL : AFX_IDP_FAILED_MAPI_LOAD;
+    else if (!WaitForMailProgram(mail)) {
+      QObject::connect(mail, &QProcess::finished, mail, &QObject::deleteLater);
+      mail = nullptr;
+    } else if (mail->exitStatus() == QProcess::CrashExit)
+      message = AFX_IDP_FAILED_MAPI_SEND;
+    else
+      message = MessageForExit(mail->exitCode());
+    delete mail;
   }
   wait.Restore();
   if (message != 0) ShowMailMessage(message);
