@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/win/le.h"
 #include "platform/win/byte_reader.h"
+#include "platform/win/le.h"
 
 namespace cfb {
 

@@ -13,7 +13,8 @@ class ByteReader {
  public:
   ByteReader(const void* data, std::size_t size)
       : data_(static_cast<const std::uint8_t*>(data)), size_(size) {}
-  explicit ByteReader(std::span<const std::uint8_t> bytes) : ByteReader(bytes.data(), bytes.size()) {}
+  explicit ByteReader(std::span<const std::uint8_t> bytes)
+      : ByteReader(bytes.data(), bytes.size()) {}
 
   bool ok() const { return ok_; }
   std::size_t position() const { return pos_; }

@@ -1,6 +1,7 @@
 #include "platform/win/codepage.h"
 
 #include <iconv.h>
+#include <locale.h>
 
 #include <array>
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <locale.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,7 +88,8 @@ std::string IconvName(UINT codePage) {
 // One open converter per direction and code page, kept for the thread's life.
 class Converter {
  public:
-  Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  Converter(const std::string& to, const std::string& from)
+      : cd_(iconv_open(to.c_str(), from.c_str())) {}
   ~Converter() {
     if (ok()) iconv_close(cd_);
   }
@@ -160,7 +161,8 @@ bool FromWide(UINT codePage, std::u16string_view in, const char* defaultChar, st
     if (rc == static_cast<size_t>(-1) && (errno == EILSEQ || errno == EINVAL)) {
       // Skip one character: a surrogate pair counts as one.
       size_t skip = 2;
-      unsigned unit = static_cast<unsigned char>(src[0]) | (static_cast<unsigned char>(src[1]) << 8);
+      unsigned unit =
+          static_cast<unsigned char>(src[0]) | (static_cast<unsigned char>(src[1]) << 8);
       if (unit >= 0xD800 && unit < 0xDC00 && srcLeft >= 4) skip = 4;
       out->append(defaultChar ? defaultChar : "?");
       *usedDefault = true;

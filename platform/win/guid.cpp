@@ -28,8 +28,8 @@ bool ReadHex(std::string_view text, size_t pos, int digits, std::uint64_t* out) 
 HRESULT GuidFromString(std::string_view text, GUID* guid) {
   // {01234567-0123-0123-0123-0123456789AB}
   if (guid == nullptr) return E_POINTER;
-  if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' ||
-      text[14] != '-' || text[19] != '-' || text[24] != '-')
+  if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-' ||
+      text[19] != '-' || text[24] != '-')
     return CO_E_CLASSSTRING;
   std::uint64_t v1, v2, v3, v;
   if (!ReadHex(text, 1, 8, &v1) || !ReadHex(text, 10, 4, &v2) || !ReadHex(text, 15, 4, &v3))

@@ -358,7 +358,7 @@ TEST_F(CopySymbol, APictureThatCannotBeReadForNowFailsTheCopy) {
   Rescan();
   const std::vector<BYTE> before = FileBytes(folder.File("b.kvsl"));
   const std::string tmpdir = std::getenv("TMPDIR");
-  setenv("TMPDIR", folder.File("missing").c_str(), 1);  // no temporary copy can be made
+  setenv("TMPDIR", folder.File("missing").c_str(), 1);      // no temporary copy can be made
   EXPECT_EQ(CopySymbolToLibrary(store.get(), 1, 0, 0), 0);  // a move must keep the source
   setenv("TMPDIR", tmpdir.c_str(), 1);
   EXPECT_EQ(FileBytes(folder.File("b.kvsl")), before);

@@ -27,8 +27,8 @@ TEST(PackedDib, ColourCountAndTableSize) {
     WORD bits;
     DWORD clrUsed;
     WORD count;
-  } cases[] = {{8, 20, 20}, {8, 0, 256}, {4, 0, 16}, {1, 0, 2}, {24, 0, 0}, {32, 0, 0},
-               {8, 0x10005, 5}};
+  } cases[] = {{8, 20, 20}, {8, 0, 256}, {4, 0, 16},     {1, 0, 2},
+               {24, 0, 0},  {32, 0, 0},  {8, 0x10005, 5}};
   for (const Case& c : cases) {
     auto dib = Dib(c.bits, c.clrUsed);
     EXPECT_EQ(GetDibColorCount(dib.data()), c.count) << c.bits << "/" << c.clrUsed;

@@ -21,7 +21,9 @@ TEST_F(CodePage, Windows1252RoundTrip) {
 
 TEST_F(CodePage, UndefinedBytesAndMissingCharacters) {
   SetAnsiCodePageForTesting(1252);
-  EXPECT_EQ(AnsiToWide("a\x81" "b"), u"a\u0081b");
+  EXPECT_EQ(AnsiToWide("a\x81"
+                       "b"),
+            u"a\u0081b");
   BOOL usedDefault = FALSE;
   const WCHAR text[] = u"a\u0416b";  // Cyrillic Zhe is not in 1252
   char out[8] = {};
@@ -52,7 +54,9 @@ TEST_F(CodePage, CaseInsensitiveCompareFollowsTheCodePage) {
 
 TEST_F(CodePage, DoubleByteTextIsNeverSplit) {
   SetAnsiCodePageForTesting(932);
-  std::string text = "a\x83\x41" "b";  // a, katakana A, b
+  std::string text =
+      "a\x83\x41"
+      "b";  // a, katakana A, b
   EXPECT_EQ(MbsFitLength(text, 2), 1u);
   EXPECT_EQ(MbsFitLength(text, 3), 3u);
   EXPECT_EQ(MbsFitLength(text, 10), 4u);

@@ -13,9 +13,9 @@ TEST(Guid, RoundTripsTheBracedForm) {
 
 TEST(Guid, RefusesMalformedText) {
   GUID g = GUID_NULL;
-  for (const char* text : {"", "0002CE02-0000-0000-C000-000000000046",
-                           "{0002CE02-0000-0000-C000-00000000004}", "{0002CE02_0000-0000-C000-000000000046}",
-                           "{0002CE0G-0000-0000-C000-000000000046}"})
+  for (const char* text :
+       {"", "0002CE02-0000-0000-C000-000000000046", "{0002CE02-0000-0000-C000-00000000004}",
+        "{0002CE02_0000-0000-C000-000000000046}", "{0002CE0G-0000-0000-C000-000000000046}"})
     EXPECT_EQ(GuidFromString(text, &g), CO_E_CLASSSTRING) << text;
   EXPECT_EQ(g, GUID_NULL);
 }
