@@ -18,6 +18,10 @@ constexpr double kSmallestText = 4;
 // Capitals take about this share of a font's em height.
 constexpr double kCapitalShare = 0.72;
 
+// Logical units per device unit while painting: a small block recorded at a few device units
+// across keeps its arrowheads and small circles, and the picture keeps its frame.
+constexpr double kFineUnits = 16;
+
 LONG Round(double v) { return static_cast<LONG>(std::lround(v)); }
 
 }  // namespace
@@ -26,7 +30,16 @@ DcPainter::DcPainter(HDC dc, int textMode)
     : dc_(dc),
       textMode_(textMode),
       maxDevice_(GetObjectType(dc) == OBJ_ENHMETADC ? kMaxMetafileDevice : kMaxDevice),
-      oldBackgroundMode_(SetBkMode(dc, TRANSPARENT)) {}
+      oldBackgroundMode_(SetBkMode(dc, TRANSPARENT)) {
+  // The finer unit composes with whatever transform the caller set; the context gets its own
+  // mode and transform back at the end.
+  saved_ = SaveDC(dc);
+  const XFORM fine{static_cast<float>(1 / kFineUnits), 0, 0,
+                   static_cast<float>(1 / kFineUnits), 0, 0};
+  if (saved_ != 0 && SetGraphicsMode(dc, GM_ADVANCED) != 0 &&
+      ModifyWorldTransform(dc, &fine, MWT_LEFTMULTIPLY))
+    unit_ = kFineUnits;
+}
 
 DcPainter::~DcPainter() {
   // The context gets back what it had selected, so ours can go.
@@ -39,6 +52,7 @@ DcPainter::~DcPainter() {
   for (auto& [key, pen] : pens_) DeleteObject(pen);
   for (auto& [key, brush] : brushes_) DeleteObject(brush);
   for (auto& [key, font] : fonts_) DeleteObject(font);
+  if (saved_ != 0) RestoreDC(dc_, -1);  // relative: the only form a metafile record takes
 }
 
 bool DcPainter::ToDevice(const std::vector<Point>& points, std::vector<POINT>* out) const {
@@ -46,7 +60,7 @@ bool DcPainter::ToDevice(const std::vector<Point>& points, std::vector<POINT>* o
   out->reserve(points.size());
   for (const Point& p : points) {
     if (!(std::fabs(p.x) < maxDevice_ && std::fabs(p.y) < maxDevice_)) return false;
-    const POINT q{Round(p.x), Round(p.y)};
+    const POINT q{Round(p.x * unit_), Round(p.y * unit_)};
     if (!out->empty() && out->back().x == q.x && out->back().y == q.y) continue;
     out->push_back(q);
   }
@@ -95,10 +109,10 @@ void DcPainter::UseFont(int height, int width, int escapement) {
 void DcPainter::Polyline(const std::vector<Point>& points, COLORREF colour, double width) {
   if (!ToDevice(points, &scratch_)) return;
   if (scratch_.size() == 1) {
-    SetPixel(dc_, scratch_[0].x, scratch_[0].y, colour);
+    Dot(points[0], colour);
     return;
   }
-  UsePen(colour, width >= 1.5 ? Round(width) : 0);
+  UsePen(colour, PenWidth(width));
   ::Polyline(dc_, scratch_.data(), static_cast<int>(scratch_.size()));
 }
 
@@ -125,20 +139,34 @@ void DcPainter::Polygons(const std::vector<Point>& points, const std::vector<std
 void DcPainter::Circle(Point centre, double radius, COLORREF colour, double width) {
   if (!(std::fabs(centre.x) + radius < maxDevice_ && std::fabs(centre.y) + radius < maxDevice_))
     return;
-  if (radius < 0.5) {
-    SetPixel(dc_, Round(centre.x), Round(centre.y), colour);
+  const double r = radius * unit_;
+  if (r < 0.5) {
+    Dot(centre, colour);
     return;
   }
-  UsePen(colour, width >= 1.5 ? Round(width) : 0);
+  UsePen(colour, PenWidth(width));
   UseBrush(CLR_INVALID);
+  const double x = centre.x * unit_, y = centre.y * unit_;
   // The box's right and bottom edges are outside what Ellipse draws.
-  ::Ellipse(dc_, Round(centre.x - radius), Round(centre.y - radius), Round(centre.x + radius) + 1,
-            Round(centre.y + radius) + 1);
+  ::Ellipse(dc_, Round(x - r), Round(y - r), Round(x + r) + 1, Round(y + r) + 1);
 }
 
 void DcPainter::Dot(Point at, COLORREF colour) {
-  if (std::fabs(at.x) < maxDevice_ && std::fabs(at.y) < maxDevice_)
+  if (!(std::fabs(at.x) < maxDevice_ && std::fabs(at.y) < maxDevice_)) return;
+  if (unit_ == 1) {
     SetPixel(dc_, Round(at.x), Round(at.y), colour);
+    return;
+  }
+  // A pixel's worth of square: SetPixel would be one logical unit, a fraction of a pixel.
+  UseBrush(colour);
+  const LONG x = Round(std::floor(at.x + 0.5) * unit_), y = Round(std::floor(at.y + 0.5) * unit_);
+  const LONG half = Round(unit_ / 2);
+  const RECT pixel{x - half, y - half, x + half, y + half};
+  FillRect(dc_, &pixel, brush_);
+}
+
+int DcPainter::PenWidth(double width) const {
+  return width >= 1.5 ? static_cast<int>(Round(width * unit_)) : 0;
 }
 
 void DcPainter::Text(const TextRun& run, COLORREF colour) {
@@ -149,7 +177,7 @@ void DcPainter::Text(const TextRun& run, COLORREF colour) {
     Polyline({corners[0], corners[1], corners[2], corners[3], corners[0]}, colour, 0);
     return;
   }
-  const int em = Round(run.height / kCapitalShare);
+  const int em = Round(run.height * unit_ / kCapitalShare);
   const int width = run.widthFactor == 1 ? 0 : Round(em * 0.45 * run.widthFactor);
   int escapement = Round(run.angle * 1800 / std::numbers::pi) % 3600;
   if (escapement < 0) escapement += 3600;
@@ -164,7 +192,7 @@ void DcPainter::Text(const TextRun& run, COLORREF colour) {
     const UINT old = SetTextAlign(dc_, align_ = align);
     if (oldAlign_ == GDI_ERROR) oldAlign_ = old;
   }
-  TextOutA(dc_, Round(run.anchor.x), Round(run.anchor.y), run.text.data(),
+  TextOutA(dc_, Round(run.anchor.x * unit_), Round(run.anchor.y * unit_), run.text.data(),
            static_cast<int>(run.text.size()));
 }
 

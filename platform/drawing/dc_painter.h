@@ -31,10 +31,13 @@ class DcPainter final : public PrimitiveSink {
   void UsePen(COLORREF colour, int width);
   void UseBrush(COLORREF colour);  // CLR_INVALID: hollow
   void UseFont(int height, int width, int escapement);
+  int PenWidth(double width) const;  // logical units; 0 a one-pixel pen
 
   HDC dc_;
   int textMode_;
   double maxDevice_;  // coordinates beyond are left out
+  double unit_ = 1;   // logical units per device unit
+  int saved_ = 0;     // the context's state as the caller left it
   HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr, oldFont_ = nullptr;
   COLORREF oldTextColour_ = CLR_INVALID;
   UINT oldAlign_ = GDI_ERROR;

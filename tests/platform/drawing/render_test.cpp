@@ -38,6 +38,16 @@ class RenderTest : public ::testing::Test {
         S_OK);
   }
 
+  // The open drawing recorded at one device unit per drawing unit; null without metafiles.
+  HENHMETAFILE Record(LONG width, LONG height) {
+    HDC reference = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC metafile = CreateEnhMetaFileA(reference, nullptr, nullptr, "Kv\0Symbol\0");
+    DeleteDC(reference);
+    if (metafile == nullptr) return nullptr;
+    display_->DrawDocument(metafile, doc_.Get(), 0, 0, 0, width, height, 0, 0, 1, 1);
+    return CloseEnhMetaFile(metafile);
+  }
+
   ComPtr<IDrawingDisplay> display_;
   ComPtr<IDrawingDocument> doc_;
 };
@@ -122,11 +132,8 @@ TEST_F(RenderTest, EightBitSectionsTakeTheNearestTableColour) {
 
 TEST_F(RenderTest, MetafilesRecordTheDrawing) {
   Open(DxfText().BeginEntities().Line(0, 0, 100, 50).Circle(50, 25, 10).EndSection().End());
-  HDC reference = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-  HDC metafile = CreateEnhMetaFileA(reference, nullptr, nullptr, "Kv\0Symbol\0");
-  ASSERT_NE(metafile, nullptr) << "no metafile from the graphics layer";
-  ASSERT_EQ(display_->DrawDocument(metafile, doc_.Get(), 0, 0, 0, 100, 50, 0, 0, 1, 1), S_OK);
-  HENHMETAFILE picture = CloseEnhMetaFile(metafile);
+  HENHMETAFILE picture = Record(100, 50);
+  ASSERT_NE(picture, nullptr) << "no metafile from the graphics layer";
   ENHMETAHEADER header{};
   ASSERT_EQ(GetEnhMetaFileHeader(picture, sizeof header, &header), sizeof header);
   EXPECT_GT(header.nRecords, 3u);  // header, pen, line, ellipse, end at the least
@@ -137,11 +144,36 @@ TEST_F(RenderTest, MetafilesRecordTheDrawing) {
   // Drawn at its own size, a block ten million units long keeps its long line: a picture is
   // scaled when played, so it is not cut like a bitmap.
   Open(DxfText().BeginEntities().Line(0, 0, 1e7, 0).Line(0, 0, 0, 5).EndSection().End());
-  metafile = CreateEnhMetaFileA(reference, nullptr, nullptr, "Kv\0Symbol\0");
-  ASSERT_EQ(display_->DrawDocument(metafile, doc_.Get(), 0, 0, 0, 10000000, 5, 0, 0, 1, 1), S_OK);
-  picture = CloseEnhMetaFile(metafile);
+  picture = Record(10000000, 5);
   ASSERT_EQ(GetEnhMetaFileHeader(picture, sizeof header, &header), sizeof header);
   EXPECT_GE(header.rclBounds.right, 9999999);
   DeleteEnhMetaFile(picture);
-  DeleteDC(reference);
+}
+
+TEST_F(RenderTest, SmallBlocksKeepTheirShapeWhenThePictureIsEnlarged) {
+  // A block 5 units wide recorded at one device unit per drawing unit: its circle of radius 0.3
+  // must stay a ring, and its short line must start where it does, not at a whole unit.
+  Open(DxfText()
+           .BeginEntities()
+           .Line(0, 0, 5, 5)
+           .Circle(2.5, 2.5, 0.3)
+           .Line(0.25, 4, 0.75, 4)
+           .EndSection()
+           .End());
+  HENHMETAFILE picture = Record(5, 5);
+  ASSERT_NE(picture, nullptr) << "no metafile from the graphics layer";
+  DibSurface surface(160, 160);
+  REQUIRE_SURFACE(surface);
+  const RECT all{0, 0, 160, 160};
+  ASSERT_TRUE(PlayEnhMetaFile(surface.dc(), picture, &all));
+  DeleteEnhMetaFile(picture);
+  // 32 pixels per unit: the ring's radius is about 10 pixels around (80, 80).
+  EXPECT_EQ(surface.Pixel(80 - 4, 80 - 4), kWhite);
+  int ring = 0;
+  for (int x = 80 + 5; x <= 80 + 14; ++x) ring += surface.Pixel(x, 80) == kBlack;
+  EXPECT_GE(ring, 1);
+  // The short line runs from x = 8 to 24 at y = 32.
+  EXPECT_EQ(surface.Pixel(4, 32), kWhite);
+  EXPECT_EQ(surface.Pixel(16, 32), kBlack);
+  EXPECT_EQ(surface.Pixel(28, 32), kWhite);
 }
