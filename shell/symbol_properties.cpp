@@ -15,22 +15,15 @@
 
 namespace {
 
-// Whether the bytes hold a whole packed DIB that can be drawn: a known header, a sane size and
-// every pixel row within the buffer.
+// Whether the bytes hold a whole packed DIB of a kind the dialog draws: a plain header, a sane
+// size and 1 to 32 bits a pixel.
 bool IsDrawableDib(const std::vector<BYTE>& dib) {
-  if (dib.size() < sizeof(BITMAPINFOHEADER)) return false;
+  if (!PackedDibFits(dib.data(), dib.size())) return false;
   const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
   if (header->biSize != sizeof(BITMAPINFOHEADER) || header->biCompression != BI_RGB) return false;
-  if (header->biWidth <= 0 || header->biWidth > 4096 || header->biHeight == 0 ||
-      header->biHeight > 4096 || header->biHeight < -4096)
-    return false;
+  if (header->biWidth > 4096 || header->biHeight > 4096 || header->biHeight < -4096) return false;
   WORD bits = header->biBitCount;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-  std::size_t stride = (static_cast<std::size_t>(header->biWidth) * bits + 31) / 32 * 4;
-  std::size_t rows =
-      static_cast<std::size_t>(header->biHeight < 0 ? -header->biHeight : header->biHeight);
-  std::size_t palette = static_cast<std::size_t>(GetDibColorCount(dib.data())) * sizeof(RGBQUAD);
-  return header->biSize + palette + stride * rows <= dib.size();
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
 }  // namespace

@@ -40,20 +40,6 @@ HPALETTE PaletteFromBlock(HGLOBAL block, WORD count, const BYTE* table) {
   return palette;
 }
 
-// Header, table and rows within the block's size.
-bool FitsInBlock(const BITMAPINFOHEADER& h, size_t blockSize) {
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0) return false;
-  uint64_t height = h.biHeight < 0 ? -int64_t{h.biHeight} : h.biHeight;
-  uint64_t stride = ((uint64_t(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-  uint64_t masks = h.biCompression == BI_BITFIELDS ? 12 : 0;
-  // The bitmap is made by the whole biClrUsed, while the pixels are found by its low 16 bits:
-  // a count beyond them has no sound reading.
-  if (h.biClrUsed > 0xFFFF) return false;
-  uint64_t colors = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? 1u << h.biBitCount : 0);
-  uint64_t needed = uint64_t{h.biSize} + masks + colors * 4 + stride * height;
-  return needed <= blockSize;
-}
-
 }  // namespace
 
 HPALETTE CreateDibPalette(const void* packedDib) {
@@ -77,10 +63,9 @@ HBITMAP DibToBitmap(HGLOBAL block, HPALETTE palette) {
   if (!block) return nullptr;
   const void* dib = GlobalLock(block);
   if (!dib) return nullptr;
-  BITMAPINFOHEADER header{};
   HBITMAP bitmap = nullptr;
-  if (GlobalSize(block) >= sizeof header) header = HeaderOf(dib);
-  if (FitsInBlock(header, GlobalSize(block))) {
+  if (PackedDibFits(dib, GlobalSize(block))) {
+    BITMAPINFOHEADER header = HeaderOf(dib);
     HDC screen = GetDC(nullptr);
     HPALETTE old = nullptr;
     if (palette) {

@@ -1,6 +1,7 @@
 // Reading a packed DIB: a 40-byte BITMAPINFOHEADER, its colour table, then the pixel rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gdi/bitmap_info.h"
@@ -16,6 +17,12 @@ DWORD GetDibPaletteSize(const void* packedDib);
 // The first pixel byte: the block + biSize + the colour table.
 const BYTE* FindDibBits(const void* packedDib);
 BYTE* FindDibBits(void* packedDib);
+
+// Whether `size` bytes hold the whole packed DIB its header describes: the header, the masks of
+// a BI_BITFIELDS DIB, the colour table counted by the whole biClrUsed (as the graphics layer
+// reads it) and every pixel row. A colour count beyond 16 bits is refused: FindDibBits counts
+// only its low 16 bits, so no reading of such a DIB finds both its table and its pixels.
+bool PackedDibFits(const void* packedDib, size_t size);
 
 // A logical palette from the DIB's colour table; for a 24-bit DIB without one an 8 x 8 x 4 colour
 // cube (red fastest). Null for null, for other DIBs and on failure. The caller deletes it.

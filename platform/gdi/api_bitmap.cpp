@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gdi/dc.h"
@@ -11,11 +12,20 @@ using namespace gdi;
 
 namespace {
 
+// Header, masks and colour table as the header claims them.
 size_t InfoSize(const BITMAPINFOHEADER& h) {
-  size_t colors = h.biBitCount <= 8 ? std::min<size_t>(DibColorCount(h), 256) : DibColorCount(h);
-  if (h.biClrUsed > 256 && h.biBitCount <= 8) colors = h.biClrUsed;
   size_t masks = (h.biCompression == BI_BITFIELDS && h.biSize == 40) ? 12 : 0;
-  return h.biSize + masks + colors * 4;
+  return size_t{h.biSize} + masks + DibColorCount(h) * 4;
+}
+
+// The bytes `info` really spans when its rows follow it, as in a packed DIB: a claimed table
+// that runs into the rows then fails MakeBitmap's check instead of being read past the buffer.
+// Rows elsewhere (a buffer of their own never overlaps the header's) leave the claim standing.
+size_t InfoExtent(const BITMAPINFO* info, const void* rows) {
+  const size_t claimed = InfoSize(info->bmiHeader);
+  const auto start = reinterpret_cast<uintptr_t>(info);
+  const auto end = reinterpret_cast<uintptr_t>(rows);
+  return end > start ? std::min<size_t>(claimed, end - start) : claimed;
 }
 
 HBITMAP Handle(std::shared_ptr<Bitmap> bmp) {
@@ -130,8 +140,8 @@ HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const vo
   if (!(init & CBM_INIT) || !bits || !info)
     return Handle(
         Blank(header->biWidth, header->biHeight < 0 ? -header->biHeight : header->biHeight, 32));
-  auto bmp = MakeBitmap(info, InfoSize(info->bmiHeader), bits, DibImageSize(info->bmiHeader), usage,
-                        false);
+  auto bmp =
+      MakeBitmap(info, InfoExtent(info, bits), bits, DibImageSize(info->bmiHeader), usage, false);
   return bmp ? Handle(bmp) : nullptr;
 }
 
@@ -193,7 +203,7 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySr
   Dc* d = GetDcObject(dc);
   if (!d || !bits || !info) return 0;
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  QImage image = DibToImage(info, InfoSize(h), bits, DibImageSize(h));
+  QImage image = DibToImage(info, InfoExtent(info, bits), bits, DibImageSize(h));
   if (image.isNull() || usage != DIB_RGB_COLORS) return 0;
   // Source rows count from the bottom of a bottom-up DIB.
   int top = h.biHeight > 0 ? image.height() - ySrc - srcHeight : ySrc;

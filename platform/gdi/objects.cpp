@@ -212,6 +212,8 @@ std::shared_ptr<Bitmap> MakeBitmap(const BITMAPINFO* info, size_t infoSize, cons
   std::memcpy(&h, info, sizeof h);
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > infoSize) return nullptr;
   if (usage != DIB_RGB_COLORS || !DepthSupported(h)) return nullptr;
+  // BI_BITFIELDS masks follow a 40-byte header and lie within a longer one.
+  if (h.biCompression == BI_BITFIELDS && h.biSize > 40 && h.biSize < 52) return nullptr;
   size_t imageSize = DibImageSize(h);
   if (imageSize == 0) return nullptr;
   uint64_t colors = DibColorCount(h);

@@ -222,6 +222,25 @@ TEST_F(SymbolPropertiesTest, ThumbnailDrawnOneToOneAndCentred) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(SymbolPropertiesTest, ThumbnailWhoseColourTableOutrunsItsBytesIsNotDrawn) {
+  std::vector<ShellSymbol> symbols{{.name = "Blank", .withThumbnail = false}};
+  for (std::vector<BYTE>& dib : ForgedColourCountThumbnails())
+    symbols.push_back({.name = "Forged" + std::to_string(symbols.size()), .rawThumbnail = dib});
+  LoadLibrary(symbols);
+  Open(IndexOf(store, "Blank"));
+  dialog.UpdateData(FALSE);
+  dialog.LoadFields();
+  QWidget* thumbnail = dialog.GetDlgItem(IDC_THUMBNAIL);
+  thumbnail->resize(70, 60);
+  const QImage blank = thumbnail->grab().toImage();
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    SCOPED_TRACE(symbols[i].name);
+    dialog.symbol = IndexOf(store, symbols[i].name.c_str());
+    EXPECT_EQ(thumbnail->grab().toImage(), blank);
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(SymbolPropertiesTest, LibraryWithoutSymbolsShowsAndWritesNothing) {
   LoadLibrary({});
   Open(0);

@@ -27,6 +27,23 @@ std::vector<BYTE> MakeThumbnailDib(BYTE colourIndex, int from, int to) {
   return dib;
 }
 
+std::vector<std::vector<BYTE>> ForgedColourCountThumbnails() {
+  struct Forged {
+    LONG width, height;
+    WORD bits;
+    DWORD clrUsed;
+  } forged[] = {{8, 4, 4, 0x40000}, {1, 1, 8, 0x10000}, {1, 1, 1, 0x10001}, {1, 1, 8, 0xFFFFFFFF}};
+  std::vector<std::vector<BYTE>> thumbnails;
+  for (const Forged& f : forged) {
+    BITMAPINFOHEADER header{40, f.width, f.height, 1, f.bits, BI_RGB, 0, 0, 0, f.clrUsed, 0};
+    const size_t stride = (static_cast<size_t>(f.width) * f.bits + 31) / 32 * 4;
+    std::vector<BYTE> dib(40 + stride * static_cast<size_t>(f.height), 0x5A);
+    std::memcpy(dib.data(), &header, sizeof header);
+    thumbnails.push_back(std::move(dib));
+  }
+  return thumbnails;
+}
+
 std::vector<BYTE> MakePictureEmf(int left, int top, int right, int bottom) {
   HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, "Test\0Picture\0");
   HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
@@ -53,8 +70,12 @@ bool WriteShellLibrary(const std::string& path, const std::string& description,
   std::vector<BYTE> storedPicture = PackSymbolBlob(picture.data(), picture.size());
   bool ok = true;
   for (const ShellSymbol& symbol : symbols) {
-    std::vector<BYTE> dib = MakeThumbnailDib(symbol.colour, symbol.squareFrom, symbol.squareTo);
-    std::vector<BYTE> storedThumbnail = PackSymbolBlob(dib.data(), dib.size());
+    std::vector<BYTE> dib =
+        symbol.rawThumbnail.empty()
+            ? MakeThumbnailDib(symbol.colour, symbol.squareFrom, symbol.squareTo)
+            : symbol.rawThumbnail;
+    std::vector<BYTE> storedThumbnail =
+        symbol.rawThumbnail.empty() ? PackSymbolBlob(dib.data(), dib.size()) : dib;
     SymbolStreamFields fields;
     fields.header.flags = SYMF_NAME | SYMF_SCALE | SYMF_PARTID | SYMF_HYPERLINK | SYMF_DESCRIPTION;
     if (symbol.withThumbnail) {

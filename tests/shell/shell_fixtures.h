@@ -25,7 +25,12 @@ struct ShellSymbol {
   bool withThumbnail = true;
   int squareFrom = 8;  // the coloured square of the thumbnail: [from, to) both ways
   int squareTo = 40;
+  std::vector<BYTE> rawThumbnail;  // when set, stored raw in place of the drawn square
 };
+
+// Raw thumbnails whose biClrUsed runs beyond 16 bits, each with the rows its header asks for:
+// 8 x 4 at 4 bits (0x40000), 1 x 1 at 8 bits (0x10000), 1 bit (0x10001), 8 bits (0xFFFFFFFF).
+std::vector<std::vector<BYTE>> ForgedColourCountThumbnails();
 
 // A library whose symbols carry those fields, real thumbnails and 100 x 50 pictures; false
 // when a write failed.

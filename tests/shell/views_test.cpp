@@ -9,6 +9,7 @@
 #include "platform/toolkit/winapp.h"
 #include "shell/child_view.h"
 #include "shell/preview_pane.h"
+#include "shell/thumbnail_image.h"
 #include "shell/view_host.h"
 #include "store/library_store.h"
 #include "tests/shell/shell_fixtures.h"
@@ -75,6 +76,31 @@ TEST_F(Views, FillSkipsDeletedSymbolsButKeepsTheirImageSlots) {
   QImage thumbnail = view.GetImageList().GetImage(4);
   EXPECT_EQ(thumbnail.pixelColor(24, 24), QColor(255, 0, 0));
   EXPECT_EQ(thumbnail.pixelColor(2, 2), QColor(255, 255, 255));
+}
+
+TEST_F(Views, ThumbnailWhoseColourTableOutrunsItsBytesShowsWhite) {
+  std::vector<ShellSymbol> symbols;
+  for (std::vector<BYTE>& dib : ForgedColourCountThumbnails())
+    symbols.push_back({.name = "Forged" + std::to_string(symbols.size()), .rawThumbnail = dib});
+  ASSERT_TRUE(WriteShellLibrary(folder.File("forged.kvsl"), "Forged", symbols));
+  CLibraryStore forged;
+  ASSERT_TRUE(forged.ScanFolder(folder.path().c_str()));
+  const int library = std::string(forged.GetLibraryDescription(0)) == "Forged" ? 0 : 1;
+  ASSERT_TRUE(forged.LoadSymbols(library));
+  ASSERT_EQ(forged.GetSymbolCount(library), 4);
+  CChildView view;
+  view.FillSymbols(&forged, library);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(forged.GetSymbolName(library, i));
+    int storedSize = 0, rawSize = 0;
+    const BYTE* stored = forged.GetThumbnail(library, i, &storedSize, &rawSize);
+    EXPECT_EQ(storedSize, rawSize);  // kept raw
+    EXPECT_TRUE(ThumbnailToImage(stored, storedSize, rawSize).isNull());
+    QImage image = view.GetImageList().GetImage(i).convertToFormat(QImage::Format_RGB32);
+    QImage white(image.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(image, white);
+  }
 }
 
 TEST_F(Views, DeletedFirstSymbolLeavesNothingSelected) {

@@ -308,6 +308,22 @@ TEST(Bitmaps, StretchDibitsScalesAndCountsSourceRowsFromTheBottom) {
   EXPECT_EQ(s.Pixel32(0, 0), 0xFF0000u);
 }
 
+TEST(Bitmaps, PackedDibWhoseClaimedTableRunsIntoItsRowsIsRefused) {
+  // The header claims 0x10000 colours; its rows follow right after it, as in a packed DIB, so
+  // the table the bitmap would copy lies past the 44 bytes there are.
+  Section s(8, 8, 32);
+  BITMAPINFOHEADER h{40, 1, 1, 1, 8, BI_RGB, 0, 0, 0, 0x10000, 0};
+  std::vector<BYTE> packed(44, 0x5A);
+  std::memcpy(packed.data(), &h, sizeof h);
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(packed.data());
+  EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 1, 1, 0, 0, 1, 1, packed.data() + 40, info, DIB_RGB_COLORS,
+                          SRCCOPY),
+            0);
+  EXPECT_EQ(
+      CreateDIBitmap(s.dc, &info->bmiHeader, CBM_INIT, packed.data() + 40, info, DIB_RGB_COLORS),
+      nullptr);
+}
+
 TEST(Text, TextLandsOnTableColoursAndMeasures) {
   Section s(120, 40, 8, ThumbnailTable());
   FillWhite(s);
