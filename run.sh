@@ -5,6 +5,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 build=build/release
+scripts/install-dwg-converter.sh "$build/dwg-converter"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF \
   -DKV_BUILD_BENCH=OFF -DKV_BUILD_FUZZ=OFF >/dev/null
 cmake --build "$build"

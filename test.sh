@@ -6,6 +6,7 @@ scripts/install-deps.sh
 scripts/check-format.sh
 
 build=build/test
+scripts/install-dwg-converter.sh "$build/dwg-converter"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
   -DKV_BUILD_BENCH=ON >/dev/null
 cmake --build "$build"

@@ -77,8 +77,8 @@ int AddSymbolsFromDrawing(CLibraryStore* store, int library, const char* drawing
   DrawingComponents components;
   if (!components.Create()) return 0;
   IDrawingDocument* document = components.document.Get();
-  if (FAILED(OpenDrawingFile(document, drawingPath))) {
-    AfxMessageBox("File not found", MB_OK);
+  if (const HRESULT opened = OpenDrawingFile(document, drawingPath); FAILED(opened)) {
+    AfxMessageBox(OpenFailureMessage(opened), MB_OK);
     return 0;
   }
 

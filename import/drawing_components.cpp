@@ -39,3 +39,9 @@ HRESULT OpenDrawingFile(IDrawingDocument* document, const char* drawingPath) {
   Bstr path = Bstr::FromAnsi(drawingPath);
   return document->OpenDrawing(path);
 }
+
+const char* OpenFailureMessage(HRESULT opened) {
+  return opened == kDrawingConverterMissing
+             ? "Can't open DWG drawings: the DWG converter is not installed"
+             : "File not found";
+}

@@ -21,3 +21,7 @@ struct DrawingComponents {
 
 // Opens the drawing through the document; a negative HRESULT when it is not opened.
 HRESULT OpenDrawingFile(IDrawingDocument* document, const char* drawingPath);
+
+// What is shown when OpenDrawingFile failed: "File not found", unless the drawing needed a
+// converter that is not installed, which the user can mend.
+const char* OpenFailureMessage(HRESULT opened);

@@ -118,8 +118,9 @@ bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* p
   DrawingComponents components;
   if (!components.Create()) return false;
   IDrawingDocument* document = components.document.Get();
-  if (FAILED(OpenDrawingFile(document, fields.drawingPath.c_str()))) {
-    AfxMessageBox("File not found", MB_OK);
+  if (const HRESULT opened = OpenDrawingFile(document, fields.drawingPath.c_str());
+      FAILED(opened)) {
+    AfxMessageBox(OpenFailureMessage(opened), MB_OK);
     return false;
   }
 

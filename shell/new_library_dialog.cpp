@@ -18,7 +18,9 @@
 namespace {
 
 constexpr char kDrawingTitle[] = "Select Drawing File";
-constexpr char kDrawingFilter[] = "AutoCAD Drawings (*.dwg)|*.dwg|All Files (*.*)|*.*||";
+// DXF is read as well as DWG: its own entry after the DWG one, so those drawings are listed too.
+constexpr char kDrawingFilter[] =
+    "AutoCAD Drawings (*.dwg)|*.dwg|Drawing Exchange Files (*.dxf)|*.dxf|All Files (*.*)|*.*||";
 
 }  // namespace
 

@@ -1,15 +1,11 @@
 #include "platform/drawing/components.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <numbers>
 
 #include "platform/drawing/dc_painter.h"
+#include "platform/drawing/dwg_converter.h"
 #include "platform/drawing/dxf_reader.h"
 #include "platform/win/codepage.h"
 
@@ -18,7 +14,6 @@ namespace {
 
 constexpr LONG kBlockStructured = 4;
 constexpr char16_t kModelSpaceName[] = u"Main";
-constexpr size_t kMaxFileBytes = size_t{256} << 20;
 
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
@@ -44,29 +39,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     }
   }
   return out;
-}
-
-HRESULT ReadWholeFile(const std::string& path, std::string* bytes) {
-  // Opened without waiting, so that a named pipe or device is refused rather than waited on.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return kFileNotFound;
-  struct stat info {};
-  HRESULT hr = S_OK;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    hr = kFileNotFound;
-  else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes)
-    hr = kFileTooLarge;
-  char chunk[1 << 16];
-  while (hr == S_OK) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) hr = kReadFault;
-    if (got <= 0) break;
-    bytes->append(chunk, static_cast<size_t>(got));
-    if (bytes->size() > kMaxFileBytes) hr = kFileTooLarge;
-  }
-  close(fd);
-  return hr;
 }
 
 template <typename T>
@@ -99,16 +71,27 @@ HRESULT Engine::SetLoadSettings(IDrawingLoadSettings* settings) {
 HRESULT Document::OpenDrawing(BSTR path) {
   CloseDrawing();
   if (path == nullptr || SysStringLen(path) == 0) return kFileNotFound;
+  const std::string hostPath = Utf16ToUtf8({path, SysStringLen(path)});
   std::string bytes;
-  const HRESULT hr = ReadWholeFile(Utf16ToUtf8({path, SysStringLen(path)}), &bytes);
+  HRESULT hr = ReadWholeFile(hostPath, &bytes);
   if (FAILED(hr)) return hr;
-  return OpenBytes(bytes);
+  if (!LooksLikeDwg(bytes)) return OpenBytes(bytes);
+  std::string dxf;
+  hr = ConvertDwg(hostPath, &dxf);
+  if (FAILED(hr)) return hr;
+  auto drawing = std::make_unique<Drawing>();
+  hr = ReadConvertedDxf(dxf, drawing.get());
+  return FAILED(hr) ? hr : Adopt(std::move(drawing));
 }
 
 HRESULT Document::OpenBytes(std::string_view bytes) {
   CloseDrawing();
   auto drawing = std::make_unique<Drawing>();
   if (!ReadDxf(bytes, drawing.get())) return kNotADrawing;
+  return Adopt(std::move(drawing));
+}
+
+HRESULT Document::Adopt(std::unique_ptr<Drawing> drawing) {
   drawing_ = std::move(drawing);
   workLeft_ = workBudget_;
   return S_OK;

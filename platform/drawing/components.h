@@ -10,15 +10,10 @@
 #include "platform/com/com_object.h"
 #include "platform/drawing/drawing_interfaces.h"
 #include "platform/drawing/drawing_model.h"
+#include "platform/drawing/file_bytes.h"
 #include "platform/drawing/walker.h"
 
 namespace drawing {
-
-// Codes OpenDrawing fails with.
-constexpr HRESULT kFileNotFound = MakeHresult(0x80070002);  // missing or not a plain file
-constexpr HRESULT kReadFault = MakeHresult(0x8007001E);     // could not be read
-constexpr HRESULT kNotADrawing = MakeHresult(0x8007000D);   // not ASCII DXF
-constexpr HRESULT kFileTooLarge = MakeHresult(0x80070008);  // beyond what we read into memory
 
 // Load options are recorded for the drawings the engine loads. This engine reads only DXF and
 // reads it whole, so option 2 (read the block table) and 12 (extents from the geometry, not
@@ -48,7 +43,8 @@ class Engine final : public ComObject<IDrawingEngine> {
   ComPtr<IDrawingLoadSettings> settings_;
 };
 
-// A DXF drawing: block 0 is the model space ("Main"), then the named blocks in file order.
+// A drawing, DXF or DWG (converted to DXF first): block 0 is the model space ("Main"), then the
+// named blocks in file order.
 class Document final : public ComObject<IDrawingDocument> {
  public:
   HRESULT OpenDrawing(BSTR path) override;
@@ -63,7 +59,7 @@ class Document final : public ComObject<IDrawingDocument> {
   HRESULT SetBlockMode(LONG mode) override;
   HRESULT SetCurrentBlock(LONG index) override;
 
-  // Opens from bytes already in memory (what OpenDrawing does once it has read the file).
+  // Opens DXF from bytes already in memory (what OpenDrawing does once it has read the file).
   HRESULT OpenBytes(std::string_view bytes);
   // What DrawDocument draws: the current block in block mode, else the model space; null
   // when nothing is open.
@@ -81,6 +77,7 @@ class Document final : public ComObject<IDrawingDocument> {
 
  private:
   const Block* BlockAt(LONG index) const;
+  HRESULT Adopt(std::unique_ptr<Drawing> drawing);
   // *out = value() when a drawing is open, else T{} and E_UNEXPECTED.
   template <typename T, typename Value>
   HRESULT Report(T* out, Value value);

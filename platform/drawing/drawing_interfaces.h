@@ -8,6 +8,10 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/unknown.h"
 
+// What OpenDrawing returns when the drawing needs a converter that is not installed (node or the
+// DWG converter missing), as opposed to a drawing that doesn't open.
+inline constexpr HRESULT kDrawingConverterMissing = MakeHresult(0x8007007E);
+
 inline constexpr char16_t kEngineProgId[] = u"DaDudAde.KvEngine";
 inline constexpr char16_t kDisplayProgId[] = u"RiZizuZez.KvDisplay";
 inline constexpr char16_t kLoadSettingsProgId[] = u"RoZozoreVer.KvLoadSettings";

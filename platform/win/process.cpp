@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 extern char** environ;
 
@@ -65,4 +68,27 @@ bool ChildProcess::Poll(int* exitCode) {
   }
   *exitCode = exitCode_;
   return true;
+}
+
+void ChildProcess::Kill() {
+  if (pid_ <= 0 || ended_) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  ended_ = true;
+  exitCode_ = -1;
+}
+
+long long ChildProcess::ResidentBytes() const {
+  if (pid_ <= 0 || ended_) return 0;
+  // The second field of statm: resident pages.
+  const std::string path = "/proc/" + std::to_string(pid_) + "/statm";
+  FILE* file = std::fopen(path.c_str(), "re");
+  if (file == nullptr) return 0;
+  long long total = 0;
+  long long resident = 0;
+  const bool read = std::fscanf(file, "%lld %lld", &total, &resident) == 2;
+  std::fclose(file);
+  return read ? resident * sysconf(_SC_PAGESIZE) : 0;
 }

@@ -23,6 +23,12 @@ class ChildProcess {
   // (-1 when a signal ended it).
   bool Poll(int* exitCode);
 
+  // Ends a child still running (SIGKILL) and reaps it; nothing when it has ended.
+  void Kill();
+
+  // The child's resident memory in bytes, 0 once it has ended or when it can't be read.
+  long long ResidentBytes() const;
+
  private:
   pid_t pid_ = -1;
   int exitCode_ = 0;

@@ -80,4 +80,15 @@ TEST(ChildProcess, ReportsExitStatusSignalsAndMissingPrograms) {
   EXPECT_FALSE(missing.Poll(&code));
 }
 
+TEST(ChildProcess, AChildStillRunningIsMeasuredAndKilled) {
+  ChildProcess child;
+  ASSERT_EQ(child.Start({"sleep", "30"}), 0);
+  EXPECT_GT(child.ResidentBytes(), 0);
+  child.Kill();
+  int code = 0;
+  ASSERT_TRUE(child.Poll(&code));
+  EXPECT_EQ(code, -1);
+  EXPECT_EQ(child.ResidentBytes(), 0);
+}
+
 }  // namespace

@@ -1,0 +1,98 @@
+// Mends the DXF that LibreDWG 0.13.3 writes, from what the same library decoded of the drawing.
+// Works on the DXF as a byte string (latin1), so texts in any code page pass through as they are.
+//
+// - Layers: the writer gives most layers a negative colour, which DXF reads as "off", so
+//   nothing would be drawn. Each layer's colour sign is set from its decoded on/off state.
+// - Attributes: in drawings of 2018 and later the writer puts the attribute's text kind in a
+//   group 70 before its flags, and readers that take the first 70 see an invisible attribute.
+//   Every group 70 of the attribute's own part is set to its decoded flags.
+
+// What the decoded drawing says: layers [{handle, name, off}], attributes [{handle, flags}].
+export function decodedFacts(db) {
+  const layers = (db?.tables?.LAYER?.entries ?? []).map((l) => ({
+    handle: String(l.handle ?? '').toUpperCase(),
+    name: String(l.name ?? ''),
+    off: !!l.off,
+  }));
+  const attributes = [];
+  const visit = (entity) => {
+    if (!entity || typeof entity !== 'object') return;
+    if ((entity.type === 'ATTDEF' || entity.type === 'ATTRIB') && entity.handle != null &&
+        Number.isInteger(entity.flags))
+      attributes.push({ handle: String(entity.handle).toUpperCase(), flags: entity.flags });
+    if (Array.isArray(entity.attribs)) entity.attribs.forEach(visit);
+  };
+  (db?.entities ?? []).forEach(visit);
+  for (const block of db?.tables?.BLOCK_RECORD?.entries ?? []) (block.entities ?? []).forEach(visit);
+  return { layers, attributes };
+}
+
+// Splits DXF text into pairs {code, value, valueLine} where valueLine indexes lines.
+function pairsOf(lines) {
+  const pairs = [];
+  for (let i = 0; i + 1 < lines.length; i += 2)
+    pairs.push({ code: parseInt(lines[i].trim(), 10), value: lines[i + 1].trim(), valueLine: i + 1 });
+  return pairs;
+}
+
+// Keeps the width of a right-aligned integer value, as the writer lays them out.
+function integerLike(old, value) {
+  const text = String(value);
+  return text.length >= old.length ? text : ' '.repeat(old.length - text.length) + text;
+}
+
+export function mendDxf(text, facts) {
+  const eol = text.includes('\r\n') ? '\r\n' : '\n';
+  const lines = text.split(eol);
+  const layerByHandle = new Map(facts.layers.filter((l) => l.handle).map((l) => [l.handle, l]));
+  const layerByName = new Map();
+  for (const l of facts.layers) if (!layerByName.has(l.name)) layerByName.set(l.name, l);
+  const flagsByHandle = new Map(facts.attributes.map((a) => [a.handle, a.flags]));
+
+  const set = (line, value) => {
+    const old = lines[line].replace(/\r$/, '');
+    lines[line] = integerLike(old, value);
+  };
+
+  let section = '';
+  let record = null;  // {type, handle, name, colourLines, flagLines, ownPart, embedded}
+  const finish = () => {
+    if (!record) return;
+    if (record.type === 'LAYER' && section === 'TABLES') {
+      const layer = layerByHandle.get(record.handle) ?? layerByName.get(record.name);
+      for (const line of layer ? record.colourLines : []) {
+        const colour = Math.abs(parseInt(lines[line], 10));
+        if (colour) set(line, layer.off ? -colour : colour);
+      }
+    } else if (record.type === 'ATTDEF' || record.type === 'ATTRIB') {
+      const flags = flagsByHandle.get(record.handle);
+      if (flags !== undefined) for (const line of record.flagLines) set(line, flags);
+    }
+  };
+
+  let afterSection = false;
+  for (const pair of pairsOf(lines)) {
+    if (pair.code === 0) {
+      finish();
+      record = { type: pair.value, handle: '', name: '', colourLines: [], flagLines: [],
+                 ownPart: true, embedded: false };
+      if (pair.value === 'SECTION') afterSection = true;
+      else if (pair.value === 'ENDSEC') section = '';
+      continue;
+    }
+    if (!record) continue;
+    if (pair.code === 2 && afterSection) {
+      section = pair.value;
+      afterSection = false;
+    }
+    if (pair.code === 5 && !record.handle) record.handle = pair.value.toUpperCase();
+    else if (pair.code === 2 && !record.name) record.name = pair.value;
+    else if (pair.code === 62 && record.type === 'LAYER') record.colourLines.push(pair.valueLine);
+    else if (pair.code === 100) record.ownPart =
+        pair.value === 'AcDbAttributeDefinition' || pair.value === 'AcDbAttribute';
+    else if (pair.code === 101) record.embedded = true;
+    else if (pair.code === 70 && record.ownPart && !record.embedded) record.flagLines.push(pair.valueLine);
+  }
+  finish();
+  return lines.join(eol);
+}

@@ -1,0 +1,39 @@
+#include "platform/drawing/file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace drawing {
+namespace {
+
+constexpr size_t kMaxFileBytes = size_t{256} << 20;
+
+}  // namespace
+
+HRESULT ReadWholeFile(const std::string& path, std::string* bytes) {
+  // Opened without waiting, so that a named pipe or device is refused rather than waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return kFileNotFound;
+  struct stat info {};
+  HRESULT hr = S_OK;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    hr = kFileNotFound;
+  else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes)
+    hr = kFileTooLarge;
+  char chunk[1 << 16];
+  while (hr == S_OK) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) hr = kReadFault;
+    if (got <= 0) break;
+    bytes->append(chunk, static_cast<size_t>(got));
+    if (bytes->size() > kMaxFileBytes) hr = kFileTooLarge;
+  }
+  close(fd);
+  return hr;
+}
+
+}  // namespace drawing

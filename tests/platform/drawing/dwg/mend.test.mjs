@@ -1,0 +1,64 @@
+// The converter's mending of what LibreDWG's DXF writer gets wrong, on small DXF texts.
+import assert from 'node:assert/strict';
+import test from 'node:test';
+
+import { decodedFacts, mendDxf } from '../../../../platform/drawing/dwg/mend.mjs';
+
+const dxf = (...pairs) => pairs.map(([code, value]) => `${String(code).padStart(3)}\r\n${value}`).join('\r\n') + '\r\n';
+const valuesOf = (text, code) => {
+  const lines = text.split('\r\n');
+  const out = [];
+  for (let i = 0; i + 1 < lines.length; i += 2) if (parseInt(lines[i], 10) === code) out.push(lines[i + 1].trim());
+  return out;
+};
+
+const layerTable = dxf(
+  [0, 'SECTION'], [2, 'TABLES'], [0, 'TABLE'], [2, 'LAYER'],
+  [0, 'LAYER'], [5, '10'], [100, 'AcDbLayerTableRecord'], [2, '0'], [70, 0], [62, -7],
+  [0, 'LAYER'], [5, '6D'], [2, 'Hidden'], [70, 0], [62, -3],
+  [0, 'LAYER'], [2, 'Byname'], [70, 0], [62, 5],
+  [0, 'ENDTAB'], [0, 'ENDSEC'],
+  [0, 'SECTION'], [2, 'ENTITIES'], [0, 'LINE'], [8, 'Hidden'], [62, -1], [0, 'ENDSEC'], [0, 'EOF']);
+
+test('each layer is on or off as the drawing decoded it, whatever sign was written', () => {
+  const facts = { layers: [{ handle: '10', name: '0', off: false }, { handle: '6D', name: 'x', off: true },
+                           { handle: '', name: 'Byname', off: true }], attributes: [] };
+  const mended = mendDxf(layerTable, facts);
+  // Layer "0" on, "6D" off by its handle, "Byname" off by its name; the entity's colour untouched.
+  assert.deepEqual(valuesOf(mended, 62), ['7', '-3', '-5', '-1']);
+  assert.equal(mended.split('\r\n').length, layerTable.split('\r\n').length);
+});
+
+test('a layer the decoder did not report keeps what was written', () => {
+  assert.equal(mendDxf(layerTable, { layers: [], attributes: [] }), layerTable);
+});
+
+test('an attribute definition keeps its decoded flags, not its text kind', () => {
+  // As written for 2018 drawings: the text kind (1: one line) in a group 70 before the flags.
+  const attdef = dxf(
+    [0, 'SECTION'], [2, 'BLOCKS'], [0, 'BLOCK'], [2, 'Door'],
+    [0, 'ATTDEF'], [5, '78'], [100, 'AcDbEntity'], [8, '0'], [100, 'AcDbText'], [1, 'x'],
+    [100, 'AcDbAttributeDefinition'], [280, 0], [70, 1], [3, 'Width?'], [2, 'W'], [70, 1], [74, 2],
+    [101, 'Embedded Object'], [70, 1],
+    [0, 'ATTDEF'], [5, '79'], [100, 'AcDbAttributeDefinition'], [2, 'H'], [70, 1],
+    [0, 'ENDBLK'], [0, 'ENDSEC'], [0, 'EOF']);
+  const mended = mendDxf(attdef, { layers: [], attributes: [{ handle: '78', flags: 8 }, { handle: '79', flags: 1 }] });
+  // 78: both of its own 70s get its flags (8: preset, visible); the embedded text's stays.
+  // 79: really invisible, and stays so.
+  assert.deepEqual(valuesOf(mended, 70), ['8', '8', '1', '1']);
+});
+
+test('the facts come from the decoded tables and from the entities of every block', () => {
+  const db = {
+    tables: {
+      LAYER: { entries: [{ handle: 'a1', name: 'Walls', off: true }] },
+      BLOCK_RECORD: { entries: [{ entities: [{ type: 'ATTDEF', handle: '5F', flags: 0 }, { type: 'LINE', handle: '60' }] }] },
+    },
+    entities: [{ type: 'INSERT', handle: '70', attribs: [{ type: 'ATTRIB', handle: '71', flags: 2 }] }],
+  };
+  assert.deepEqual(decodedFacts(db), {
+    layers: [{ handle: 'A1', name: 'Walls', off: true }],
+    attributes: [{ handle: '71', flags: 2 }, { handle: '5F', flags: 0 }],
+  });
+  assert.deepEqual(decodedFacts({}), { layers: [], attributes: [] });
+});
