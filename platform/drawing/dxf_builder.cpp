@@ -140,13 +140,18 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
 
   void addBlock(const DL_BlockData& data) override {
     EndComplexEntity();
-    const std::string key = Key(data.name);
-    if (key == "*MODEL_SPACE") {
+    std::string key = Key(data.name);
+    // R12 writers name the spaces with a '$'.
+    if (key == "*MODEL_SPACE" || key == "$MODEL_SPACE") {
       container_ = &drawing_->modelSpace;
       return;
     }
     Block block;
     block.name = data.name;
+    if (key.starts_with("$PAPER_SPACE")) {
+      block.name[0] = '*';
+      key[0] = '*';
+    }
     block.flags = data.flags;
     block.base = {data.bpx, data.bpy};
     firstOfName_.emplace(key, drawing_->blocks.size());
@@ -288,6 +293,9 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     // (the reader hands definitions over in this form, after a sequence end).
     const bool definition = !attributeOwner_;
     AddText(d, definition, !definition);
+    // A block's own picture shows a definition by its tag, as CAD programs do: the default
+    // value is what inserts start from, and it is often empty.
+    if (definition) Current().text.lines = {ToAnsi(PlainText(d.tag))};
     attributeOwner_ = !definition;
   }
   void addMTextChunk(const std::string& text) override { mtextChunks_ += text; }

@@ -54,6 +54,7 @@ class RecordFeeder {
       inPolyline_ = true;
     else if (type != "VERTEX")
       inPolyline_ = false;
+    if (type == "MTEXT") return FeedMText(record);
     FeedPairs(record);
   }
 
@@ -147,6 +148,15 @@ class RecordFeeder {
       if (p.code == 73) continue;
       builder_->Feed(p.code == 74 ? 73 : p.code, ValueFor(record, p));
     }
+  }
+
+  // An MTEXT's embedded object (group 101) repeats its position, direction and height in its
+  // own terms; the text's are those before it.
+  void FeedMText(const Record& record) {
+    const auto end =
+        std::find_if(record.begin(), record.end(), [](const DxfPair& p) { return p.code == 101; });
+    if (end == record.end()) return FeedPairs(record);
+    FeedPairs(Record(record.begin(), end));
   }
 
   // A solid of three corners: the fourth is the third.

@@ -82,11 +82,17 @@ TEST(DxfReading, ListsNamedBlocksInFileOrderOnly) {
                                .EndBlock()  // same name again
                                .Block("Anon", 1)
                                .EndBlock()
+                               .Block("$MODEL_SPACE")  // as R12 writers name the spaces
+                               .Line(0, 0, 1, 1)
+                               .EndBlock()
+                               .Block("$Paper_Space")
+                               .EndBlock()
                                .EndSection()
                                .End();
   Drawing d;
   ASSERT_TRUE(ReadDxf(text, &d));
   EXPECT_EQ(Reported(d), (std::vector<std::string>{"Door", "Window"}));
+  EXPECT_EQ(d.modelSpace.entities.size(), 1u);
 }
 
 TEST(DxfReading, ForgedCountsAndBadNumbersAreContained) {
@@ -130,8 +136,8 @@ TEST(DxfReading, DimensionsAttributesAndThreeCornerSolids) {
                 {10, "0"},
                 {20, "0"},
                 {40, "1"},
-                {1, "shown"},
-                {2, "A"},
+                {1, "its default"},
+                {2, "ROOM"},
                 {3, "?"},
                 {70, "0"}})
           .Add({{0, "ATTDEF"},
@@ -180,8 +186,33 @@ TEST(DxfReading, DimensionsAttributesAndThreeCornerSolids) {
   EXPECT_EQ(model[3].points[2].y, 2);  // fourth corner = third
   const auto& tag = d.blocks[1].entities;
   ASSERT_EQ(tag.size(), 1u);
-  EXPECT_EQ(tag[0].text.lines[0], "shown");
+  EXPECT_EQ(tag[0].text.lines[0], "ROOM");  // a block shows its definitions by their tags
   EXPECT_TRUE(tag[0].text.isDefinition);
+}
+
+TEST(DxfReading, AnMTextKeepsItsOwnPlaceBeforeItsEmbeddedObject) {
+  Drawing d = ReadEntities({{0, "MTEXT"},
+                            {8, "0"},
+                            {10, "5"},
+                            {20, "6"},
+                            {40, "2.5"},
+                            {11, "1"},
+                            {21, "0"},
+                            {1, "Label"},
+                            {101, "Embedded Object"},
+                            {70, "1"},
+                            {10, "0"},
+                            {20, "1"},
+                            {11, "100"},
+                            {21, "200"},
+                            {40, "40"}});
+  ASSERT_EQ(d.modelSpace.entities.size(), 1u);
+  const drawing::Entity& e = d.modelSpace.entities[0];
+  EXPECT_EQ(e.points[0].x, 5);
+  EXPECT_EQ(e.points[0].y, 6);
+  EXPECT_EQ(e.text.height, 2.5);
+  EXPECT_NEAR(e.text.rotation, 0, 1e-9);
+  EXPECT_EQ(e.text.lines, std::vector<std::string>{"Label"});
 }
 
 TEST(DxfReading, CurvesPolylinesAndHatches) {

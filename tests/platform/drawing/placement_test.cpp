@@ -312,7 +312,7 @@ TEST(Placement, AttributeDefinitionsShowOnlyInTheirOwnBlock) {
   };
   using T = std::vector<std::string>;
   EXPECT_EQ(texts(Draw(d, 10)), (T{"value"}));
-  EXPECT_EQ(texts(Draw(d, 10, {}, &d.blocks[0])), (T{"default"}));
+  EXPECT_EQ(texts(Draw(d, 10, {}, &d.blocks[0])), (T{"T"}));  // by its tag
   ViewOptions noAttributes;
   noAttributes.attributes = false;
   EXPECT_EQ(texts(Draw(d, 10, noAttributes)), T{});
