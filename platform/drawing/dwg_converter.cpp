@@ -23,7 +23,8 @@
 namespace drawing {
 namespace {
 
-constexpr char kPackageFile[] = "/node_modules/@mlightcad/libredwg-web/package.json";
+// Written by the install script once npm ci has put the whole package in place.
+constexpr char kInstalledStamp[] = "/node_modules/.kv-installed-lock";
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 std::mutex g_limitsMutex;
@@ -98,7 +99,7 @@ std::string ConverterFolder() {
 HRESULT ConvertDwg(const std::string& path, std::string* dxf) {
   const std::string folder = ConverterFolder();
   const std::string script = folder + "/convert.mjs";
-  if (folder.empty() || !Exists(script, R_OK) || !Exists(folder + kPackageFile, R_OK))
+  if (folder.empty() || !Exists(script, R_OK) || !Exists(folder + kInstalledStamp, R_OK))
     return kDrawingConverterMissing;
   // The node found at install time, else whichever is on PATH.
   std::string node = folder + "/node";
