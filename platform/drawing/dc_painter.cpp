@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/drawing/font_map.h"
+
 namespace drawing {
 namespace {
 
@@ -13,10 +15,11 @@ constexpr double kMaxDevice = 1 << 22;
 // road in millimetres) and is scaled down when played. Its frame, in hundredths of a
 // millimetre, must still fit 32 bits.
 constexpr double kMaxMetafileDevice = 1 << 26;
-// Text shorter than this (pixels) is unreadable; it is shown as its box.
-constexpr double kSmallestText = 4;
-// Capitals take about this share of a font's em height.
-constexpr double kCapitalShare = 0.72;
+// Letters whose em is under this (device units) can't be drawn in a font: the text is shown
+// as a line through where its lower-case letters would be, as CAD programs show tiny text.
+constexpr double kSmallestEm = 1;
+// Stretch and slant closer to none than this are none.
+constexpr double kPlainTolerance = 1e-3;
 
 // Logical units per device unit while painting: a small block recorded at a few device units
 // across keeps its arrowheads and small circles, and the picture keeps its frame.
@@ -93,12 +96,14 @@ void DcPainter::UseBrush(COLORREF colour) {
   }
 }
 
-void DcPainter::UseFont(int height, int width, int escapement) {
-  auto [it, added] = fonts_.try_emplace({height, width, escapement}, nullptr);
+void DcPainter::UseFont(const FontChoice& font, int height, int escapement) {
+  auto [it, added] =
+      fonts_.try_emplace({font.face, font.bold, font.italic, height, escapement}, nullptr);
   if (added)
-    it->second = CreateFontA(-height, width, escapement, escapement, FW_NORMAL, 0, 0, 0,
-                             ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             VARIABLE_PITCH | FF_SWISS, "Arial");
+    it->second =
+        CreateFontA(-height, 0, escapement, escapement, font.bold ? FW_BOLD : FW_NORMAL,
+                    font.italic ? 1 : 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, font.face.c_str());
   if (it->second != font_) {
     font_ = it->second;
     HGDIOBJ old = SelectObject(dc_, font_);
@@ -171,29 +176,65 @@ int DcPainter::PenWidth(double width) const {
 
 void DcPainter::Text(const TextRun& run, COLORREF colour) {
   if (!(std::fabs(run.anchor.x) < maxDevice_ && std::fabs(run.anchor.y) < maxDevice_)) return;
-  if (textMode_ == 1 || run.height < kSmallestText || run.height > kMaxDevice) {
+  const FontChoice font = run.font ? *run.font : FontChoice();
+  const double em = run.height / MetricsOf(font).capital;
+  if (textMode_ == 1 || em > kMaxDevice) {
     Point corners[4];
     TextBox(run, corners);
     Polyline({corners[0], corners[1], corners[2], corners[3], corners[0]}, colour, 0);
     return;
   }
-  const int em = Round(run.height * unit_ / kCapitalShare);
-  const int width = run.widthFactor == 1 ? 0 : Round(em * 0.45 * run.widthFactor);
-  int escapement = Round(run.angle * 1800 / std::numbers::pi) % 3600;
-  if (escapement < 0) escapement += 3600;
-  UseFont(em, width, escapement);
+  if (em < kSmallestEm) {
+    const double left = run.horizontal == 1 ? -run.width / 2 : run.horizontal == 2 ? -run.width : 0;
+    const double middle = run.height / 3;
+    const Point a{run.anchor.x + left * run.dir.x + middle * run.up.x,
+                  run.anchor.y + left * run.dir.y + middle * run.up.y};
+    Polyline({a, {a.x + run.width * run.dir.x, a.y + run.width * run.dir.y}}, colour, 0);
+    return;
+  }
   if (colour != textColour_) {
     const COLORREF old = SetTextColor(dc_, textColour_ = colour);
     if (oldTextColour_ == CLR_INVALID) oldTextColour_ = old;
   }
   UINT align = run.horizontal == 1 ? TA_CENTER : run.horizontal == 2 ? TA_RIGHT : TA_LEFT;
-  align |= run.vertical == 1 ? TA_BOTTOM : run.vertical == 3 ? TA_TOP : TA_BASELINE;
+  align |= TA_BASELINE;
   if (align != align_) {
     const UINT old = SetTextAlign(dc_, align_ = align);
     if (oldAlign_ == GDI_ERROR) oldAlign_ = old;
   }
+  // Upright unless `up` is `dir` turned a quarter clockwise on the device (y down).
+  const bool mirrored = run.dir.x * run.up.y - run.dir.y * run.up.x > 0;
+  if (mirrored || std::fabs(run.widthFactor - 1) > kPlainTolerance ||
+      std::fabs(run.oblique) > kPlainTolerance) {
+    TransformedText(run, Round(em * unit_));
+    return;
+  }
+  int escapement = Round(run.angle * 1800 / std::numbers::pi) % 3600;
+  if (escapement < 0) escapement += 3600;
+  UseFont(font, Round(em * unit_), escapement);
   TextOutA(dc_, Round(run.anchor.x * unit_), Round(run.anchor.y * unit_), run.text.data(),
            static_cast<int>(run.text.size()));
+}
+
+void DcPainter::TransformedText(const TextRun& run, int em) {
+  // Text space, in logical units: x along the baseline (stretched), y down the letters
+  // (slanted), composed with the context's own transform and given back by a relative restore.
+  const double slant = std::tan(run.oblique);
+  const XFORM text{static_cast<float>(run.widthFactor * run.dir.x),
+                   static_cast<float>(run.widthFactor * run.dir.y),
+                   static_cast<float>(-(slant * run.dir.x + run.up.x)),
+                   static_cast<float>(-(slant * run.dir.y + run.up.y)),
+                   static_cast<float>(run.anchor.x * unit_),
+                   static_cast<float>(run.anchor.y * unit_)};
+  if (SaveDC(dc_) == 0) return;
+  if (GetGraphicsMode(dc_) == GM_ADVANCED || SetGraphicsMode(dc_, GM_ADVANCED) != 0) {
+    if (ModifyWorldTransform(dc_, &text, MWT_LEFTMULTIPLY)) {
+      UseFont(run.font ? *run.font : FontChoice(), em, 0);
+      TextOutA(dc_, 0, 0, run.text.data(), static_cast<int>(run.text.size()));
+    }
+  }
+  RestoreDC(dc_, -1);
+  font_ = nullptr;  // the restore gave the context back the font it had before
 }
 
 }  // namespace drawing

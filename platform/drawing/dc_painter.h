@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -30,7 +31,9 @@ class DcPainter final : public PrimitiveSink {
   bool ToDevice(const std::vector<Point>& points, std::vector<POINT>* out) const;
   void UsePen(COLORREF colour, int width);
   void UseBrush(COLORREF colour);  // CLR_INVALID: hollow
-  void UseFont(int height, int width, int escapement);
+  void UseFont(const FontChoice& font, int height, int escapement);
+  // Letters stretched, slanted or mirrored: drawn through a world transform of their own.
+  void TransformedText(const TextRun& run, int em);
   int PenWidth(double width) const;  // logical units; 0 a one-pixel pen
 
   HDC dc_;
@@ -44,7 +47,7 @@ class DcPainter final : public PrimitiveSink {
   int oldBackgroundMode_;
   std::map<std::pair<COLORREF, int>, HPEN> pens_;
   std::map<COLORREF, HBRUSH> brushes_;
-  std::map<std::tuple<int, int, int>, HFONT> fonts_;
+  std::map<std::tuple<std::string, bool, bool, int, int>, HFONT> fonts_;
   HPEN pen_ = nullptr;
   HBRUSH brush_ = nullptr;
   HFONT font_ = nullptr;

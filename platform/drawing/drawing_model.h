@@ -38,6 +38,46 @@ enum class EntityKind : std::uint8_t {
   kInsert,  // INSERT and DIMENSION (drawn through its block)
 };
 
+// A face as pictures record it (a name Windows knows), bold or italic.
+struct FontChoice {
+  std::string face = "Arial";
+  bool bold = false;
+  bool italic = false;
+  bool operator==(const FontChoice&) const = default;
+};
+
+// A row of the STYLE table: its font and the look it gives multiline texts.
+struct TextStyle {
+  std::string name;
+  int font = 0;  // index into Drawing::fonts
+  double widthFactor = 1;
+  double oblique = 0;  // radians, slanting the tops to the right
+};
+
+// Lines drawn with a piece of multiline text.
+enum TextDecoration : std::uint8_t {
+  kUnderline = 1,
+  kOverline = 2,
+  kStrikeThrough = 4,
+};
+
+// A laid-out piece of a multiline text: one font, height and colour on one line. `at` is its
+// baseline's start along the text and up from the insertion point, in drawing units; an empty
+// piece with `bar` > 0 is the bar of a stacked fraction, that long.
+struct TextPiece {
+  std::string text;  // ANSI
+  Point at;
+  double height = 1;
+  double width = 0;  // along the baseline, width factor included
+  double widthFactor = 1;
+  double oblique = 0;
+  int font = 0;
+  bool ownColour = false;
+  Colour colour;
+  std::uint8_t decorations = 0;
+  double bar = 0;
+};
+
 struct Text {
   std::vector<std::string> lines;  // ANSI text, formatting removed
   double height = 1;
@@ -46,9 +86,12 @@ struct Text {
   int horizontal = 0;  // 0 left, 1 centre, 2 right
   int vertical = 0;    // 0 baseline, 1 bottom, 2 middle, 3 top
   double lineSpacing = 1;
-  bool isDefinition = false;  // an attribute definition: shown only in its own block
-  bool isAttribute = false;   // an insert's attribute value
-  bool multiline = false;     // MTEXT: the position is the corner or edge its attachment names
+  bool isDefinition = false;      // an attribute definition: shown only in its own block
+  bool isAttribute = false;       // an insert's attribute value
+  bool multiline = false;         // MTEXT: the position is the corner or edge its attachment names
+  int font = 0;                   // index into Drawing::fonts
+  double oblique = 0;             // radians
+  std::vector<TextPiece> pieces;  // MTEXT, laid out: what is drawn of it
 };
 
 struct Insert {
@@ -96,6 +139,7 @@ struct Drawing {
   std::vector<Block> blocks;  // every block of the file, anonymous ones too
   Block modelSpace;
   std::vector<int> reported;  // indices of the blocks listed after "Main", in file order
+  std::vector<FontChoice> fonts{FontChoice{}};  // fonts[0] is for texts of no known style
   int insUnits = 0;
   bool utf8 = false;  // texts are UTF-8 (AutoCAD 2007 and later)
 };

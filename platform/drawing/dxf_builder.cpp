@@ -10,8 +10,11 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/drawing/font_map.h"
 #include "platform/drawing/geometry.h"
+#include "platform/drawing/mtext_layout.h"
 #include "platform/drawing/text_codes.h"
+#include "platform/drawing/text_measure.h"
 #include "platform/win/codepage.h"
 
 namespace drawing {
@@ -21,6 +24,8 @@ constexpr double kDegrees = std::numbers::pi / 180;
 constexpr int kHatchArcSegments = 64;  // per whole turn
 constexpr int kMaxArrayCount = 1000;
 constexpr size_t kMaxValueBytes = 1000;
+constexpr size_t kMaxFonts = 256;  // fonts named by a drawing; texts in others take the first
+constexpr double kMaxOblique = 85 * kDegrees;
 
 // Block flags that keep a block off the list: anonymous, external reference, overlay,
 // dependent on an external reference.
@@ -134,6 +139,16 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
       drawing_->layers.push_back(layer);
     else
       drawing_->layers[it->second] = layer;
+  }
+
+  void addTextStyle(const DL_StyleData& data) override {
+    TextStyle style;
+    style.name = data.name;
+    style.font = FontIndex(FontForFile(data.primaryFontFile));
+    if (data.widthFactor > 0 && data.widthFactor < 100) style.widthFactor = data.widthFactor;
+    const double oblique = data.obliqueAngle * kDegrees;
+    if (std::fabs(oblique) < kMaxOblique) style.oblique = oblique;
+    styles_[Key(data.name)] = style;
   }
 
   // ---- Blocks ----
@@ -303,11 +318,26 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     Entity& e = Add(EntityKind::kText);
     e.points = {{d.ipx, d.ipy}};
     Text& t = e.text;
-    for (std::string& line : PlainMText(mtextChunks_ + d.text, std::max<size_t>(textLinesLeft_, 1)))
+    const std::string raw = mtextChunks_ + d.text;
+    for (std::string& line : PlainMText(raw, std::max<size_t>(textLinesLeft_, 1)))
       t.lines.push_back(ToAnsi(line));
     textLinesLeft_ -= std::min(t.lines.size(), textLinesLeft_);
     mtextChunks_.clear();
     t.height = d.height > 0 ? d.height : 1;
+    const TextStyle style = StyleOf(d.style);
+    t.font = style.font;
+    t.oblique = style.oblique;
+    MTextFormat format;
+    format.height = t.height;
+    format.width = std::isfinite(d.width) ? d.width : 0;
+    format.attachment = d.attachmentPoint;
+    format.lineSpacing =
+        d.lineSpacingFactor > 0 && d.lineSpacingFactor < 10 ? d.lineSpacingFactor : 1;
+    format.font = style.font;
+    format.widthFactor = style.widthFactor;
+    format.oblique = style.oblique;
+    t.pieces = LayOutMText(raw, format, TextContext(), std::max<size_t>(textLinesLeft_, 1));
+    textLinesLeft_ -= std::min(t.pieces.size(), textLinesLeft_);
     t.rotation = std::isfinite(d.angle) ? d.angle : 0;
     const int attach = std::clamp(d.attachmentPoint, 1, 9) - 1;
     t.horizontal = attach % 3;
@@ -425,6 +455,9 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     t.height = d.height > 0 ? d.height : 1;
     t.rotation = std::isfinite(d.angle) ? d.angle : 0;
     t.widthFactor = d.xScaleFactor > 0 && d.xScaleFactor < 100 ? d.xScaleFactor : 1;
+    const TextStyle style = StyleOf(d.style);
+    t.font = style.font;
+    t.oblique = style.oblique;
     t.isDefinition = definition;
     t.isAttribute = attribute;
     int h = d.hJustification, v = d.vJustification;
@@ -488,6 +521,31 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     return out;
   }
 
+  int FontIndex(const FontChoice& font) {
+    auto& fonts = drawing_->fonts;
+    const auto it = std::find(fonts.begin(), fonts.end(), font);
+    if (it != fonts.end()) return static_cast<int>(it - fonts.begin());
+    if (fonts.size() >= kMaxFonts) return 0;
+    fonts.push_back(font);
+    return static_cast<int>(fonts.size() - 1);
+  }
+
+  TextStyle StyleOf(const std::string& name) const {
+    const auto it = styles_.find(Key(name));
+    return it == styles_.end() ? TextStyle() : it->second;
+  }
+
+  MTextContext TextContext() {
+    MTextContext context;
+    context.fontIndex = [this](const FontChoice& font) { return FontIndex(font); };
+    context.fontOf = [this](int index) -> const FontChoice& {
+      return drawing_->fonts[static_cast<size_t>(index)];
+    };
+    context.advance = TextAdvance;
+    context.toAnsi = [this](const std::string& text) { return ToAnsi(text); };
+    return context;
+  }
+
   void ResolveInserts(Block* block) {
     for (Entity& e : block->entities) {
       if (e.kind != EntityKind::kInsert) continue;
@@ -509,6 +567,7 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   Block* container_ = &drawing_->modelSpace;
   std::map<std::string, size_t> layerIndex_;
   std::map<std::string, size_t> firstOfName_;
+  std::map<std::string, TextStyle> styles_;
   Complex complex_ = Complex::kNone;
   SplineParts spline_;
   std::string mtextChunks_;

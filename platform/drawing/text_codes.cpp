@@ -83,12 +83,16 @@ size_t SkipToSemicolon(std::string_view text, size_t i) {
 
 }  // namespace
 
+size_t TextEscape(std::string_view text, size_t i, std::string* out) {
+  const size_t used = PercentCode(text, i, out);
+  return used ? used : UnicodeEscape(text, i, out);
+}
+
 std::string PlainText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    size_t used = PercentCode(text, i, &out);
-    if (used == 0) used = UnicodeEscape(text, i, &out);
+    size_t used = TextEscape(text, i, &out);
     if (used == 0) {
       out.push_back(text[i]);
       used = 1;

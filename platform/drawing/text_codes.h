@@ -13,6 +13,10 @@ namespace drawing {
 // "%", "%%nnn" is the character nnn; "\U+XXXX" becomes the character. The result is UTF-8.
 std::string PlainText(std::string_view text);
 
+// A "%%" code or "\U+XXXX" at text[i]: appends what it stands for (UTF-8) and gives the length
+// it takes, else 0.
+size_t TextEscape(std::string_view text, size_t i, std::string* out);
+
 // MTEXT: "\P" (and "\N") break lines; font, height, colour and other switches ("\f...;",
 // "\H...;", "\L"...) and grouping braces go; "\S a^b;" stacks become "a/b"; "\~" is a space.
 // Past maxLines lines, breaks become spaces.

@@ -5,13 +5,14 @@
 #include <numbers>
 
 #include "platform/drawing/aci.h"
+#include "platform/drawing/font_map.h"
+#include "platform/drawing/text_measure.h"
 
 namespace drawing {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr int kPreciseSegments = 256;       // per turn
-constexpr double kLineSpacing = 5.0 / 3.0;  // MTEXT line pitch in text heights
+constexpr int kPreciseSegments = 256;  // per turn
 
 class Walker {
  public:
@@ -60,7 +61,7 @@ class Walker {
           Fill(e, cx, colour);
           break;
         case EntityKind::kText:
-          Text(e, cx, colour);
+          Text(e, cx, layer, colour);
           break;
         case EntityKind::kInsert:
           Insert(e, cx, layer, colour);
@@ -196,44 +197,88 @@ class Walker {
     }
   }
 
-  void Text(const Entity& e, const Context& cx, COLORREF colour) {
+  // The text's frame: device vectors along its baseline and up its letters, per drawing unit.
+  struct TextFrame {
+    Point along, up;
+  };
+
+  void Text(const Entity& e, const Context& cx, int layer, COLORREF colour) {
     const drawing::Text& t = e.text;
     if (options_.text == 0) return;
     if (t.isDefinition && cx.depth > 0) return;
     if (t.isAttribute && !options_.attributes) return;
     const Point dir{std::cos(t.rotation), std::sin(t.rotation)};
     const Point up{-dir.y, dir.x};
-    const Point deviceDir = Linear(cx.m, dir), deviceUp = Linear(cx.m, up);
-    const double scaleUp = std::hypot(deviceUp.x, deviceUp.y);
-    TextRun run;
-    run.height = t.height * scaleUp;
-    run.widthFactor =
-        t.widthFactor * std::hypot(deviceDir.x, deviceDir.y) / std::max(scaleUp, 1e-300);
-    run.angle = std::atan2(-deviceDir.y, deviceDir.x);  // device y points down
-    run.dir = Unit(deviceDir);
-    run.up = Unit(deviceUp);
-    run.horizontal = t.horizontal;
-    const size_t n = t.lines.size();
-    const double pitch = kLineSpacing * t.height * t.lineSpacing;
-    for (size_t i = 0; i < n; ++i) {
-      // Offset of this line's reference from the position, along `up`.
-      double along = 0;
-      run.vertical = t.vertical == 1 ? 1 : t.vertical == 3 ? 3 : 0;
-      if (t.multiline) {
-        run.vertical = 0;  // every line placed by its baseline
-        const double block = t.height + pitch * static_cast<double>(n - 1);
-        const double top = t.vertical == 3 ? 0 : t.vertical == 2 ? block / 2 : block;
-        along = top - t.height - pitch * static_cast<double>(i);
-      } else if (t.vertical == 2) {
-        along = -t.height / 2;
+    const TextFrame frame{Linear(cx.m, dir), Linear(cx.m, up)};
+    const Point at = e.points[0];
+    if (t.multiline) {
+      for (const TextPiece& p : t.pieces) {
+        const Point start{at.x + dir.x * p.at.x + up.x * p.at.y,
+                          at.y + dir.y * p.at.x + up.y * p.at.y};
+        const COLORREF shown = p.ownColour ? Shown(Resolve(p.colour, layer, cx)) : Shown(colour);
+        Piece(cx, frame, start, dir, up, p, shown);
       }
-      const Point at{e.points[0].x + up.x * along, e.points[0].y + up.y * along};
-      run.anchor = cx.m.Apply(at);
-      run.text = t.lines[i];
-      if (run.text.empty()) continue;
-      Emit();
-      sink_->Text(run, Shown(colour));
+      return;
     }
+    if (t.lines.empty() || t.lines[0].empty()) return;
+    const FontChoice& font = FontOf(t.font);
+    const FaceMetrics metrics = MetricsOf(font);
+    // Bottom, middle and top alignments become the baseline they put the letters on.
+    double lift = 0;
+    if (t.vertical == 1) lift = t.height * metrics.descender / metrics.capital;
+    if (t.vertical == 2) lift = -t.height / 2;
+    if (t.vertical == 3) lift = -t.height;
+    TextPiece line;
+    line.text = t.lines[0];
+    line.height = t.height;
+    line.widthFactor = t.widthFactor;
+    line.oblique = t.oblique;
+    line.font = t.font;
+    line.width = TextAdvance(font, line.text) * t.height * t.widthFactor;
+    Run(cx, frame, {at.x + up.x * lift, at.y + up.y * lift}, line, t.horizontal, Shown(colour));
+  }
+
+  const FontChoice& FontOf(int index) const {
+    static const FontChoice fallback;
+    return index >= 0 && static_cast<size_t>(index) < drawing_.fonts.size()
+               ? drawing_.fonts[static_cast<size_t>(index)]
+               : fallback;
+  }
+
+  void Run(const Context& cx, const TextFrame& frame, Point start, const TextPiece& p,
+           int horizontal, COLORREF colour) {
+    const double scaleUp = std::hypot(frame.up.x, frame.up.y);
+    const double scaleAlong = std::hypot(frame.along.x, frame.along.y);
+    TextRun run;
+    run.anchor = cx.m.Apply(start);
+    run.text = p.text;
+    run.height = p.height * scaleUp;
+    run.widthFactor = p.widthFactor * scaleAlong / std::max(scaleUp, 1e-300);
+    run.oblique = p.oblique;
+    run.angle = std::atan2(-frame.along.y, frame.along.x);  // device y points down
+    run.dir = Unit(frame.along);
+    run.up = Unit(frame.up);
+    run.horizontal = horizontal;
+    run.font = &FontOf(p.font);
+    run.width = p.width * scaleAlong;
+    Emit();
+    sink_->Text(run, colour);
+  }
+
+  // A piece of a multiline text: its letters, the lines drawn with them, or a fraction's bar.
+  void Piece(const Context& cx, const TextFrame& frame, Point start, Point dir, Point up,
+             const TextPiece& p, COLORREF colour) {
+    if (!p.text.empty()) Run(cx, frame, start, p, 0, colour);
+    auto line = [&](double height, double length) {
+      const Point a{start.x + up.x * height, start.y + up.y * height};
+      const Point b{a.x + dir.x * length, a.y + dir.y * length};
+      Emit(2);
+      sink_->Polyline({cx.m.Apply(a), cx.m.Apply(b)}, colour, 0);
+    };
+    if (p.bar > 0) line(0, p.bar);
+    if (p.decorations & kUnderline) line(-0.2 * p.height, p.width);
+    if (p.decorations & kOverline) line(1.2 * p.height, p.width);
+    if (p.decorations & kStrikeThrough) line(0.5 * p.height, p.width);
   }
 
   void Insert(const Entity& e, const Context& cx, int layer, COLORREF colour) {
@@ -326,18 +371,20 @@ COLORREF ContrastingColour(COLORREF background) {
 }
 
 void TextBox(const TextRun& run, Point corners[4]) {
-  const double width = 0.6 * run.height * run.widthFactor * static_cast<double>(run.text.size());
+  const FaceMetrics metrics = MetricsOf(run.font ? *run.font : FontChoice());
+  const double width = run.width;
   double left = 0;
   if (run.horizontal == 1) left = -width / 2;
   if (run.horizontal == 2) left = -width;
-  double bottom = -0.2 * run.height;
-  if (run.vertical == 1) bottom = 0;
-  if (run.vertical == 3) bottom = -1.2 * run.height;
-  const double top = bottom + 1.2 * run.height;
+  const double bottom = -run.height * metrics.descender / metrics.capital;
+  const double top = run.height * metrics.ascender / metrics.capital;
+  const double slant = std::tan(run.oblique);
   const Point box[4] = {{left, bottom}, {left + width, bottom}, {left + width, top}, {left, top}};
-  for (int i = 0; i < 4; ++i)
-    corners[i] = {run.anchor.x + box[i].x * run.dir.x + box[i].y * run.up.x,
-                  run.anchor.y + box[i].x * run.dir.y + box[i].y * run.up.y};
+  for (int i = 0; i < 4; ++i) {
+    const double along = box[i].x + slant * box[i].y;
+    corners[i] = {run.anchor.x + along * run.dir.x + box[i].y * run.up.x,
+                  run.anchor.y + along * run.dir.y + box[i].y * run.up.y};
+  }
 }
 
 WalkCost WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toDevice,

@@ -34,15 +34,17 @@ struct ViewOptions {
 COLORREF ContrastingColour(COLORREF background);
 
 struct TextRun {
-  Point anchor;       // device
+  Point anchor;       // device, on the baseline
   std::string text;   // ANSI
   double height = 0;  // device units, of capitals
   double widthFactor = 1;
-  double angle = 0;  // radians, counter-clockwise as seen
-  Point dir{1, 0};   // device unit vectors along the baseline and up the letters
-  Point up{0, 1};
-  int horizontal = 0;  // 0 left, 1 centre, 2 right
-  int vertical = 0;    // 0 baseline, 1 bottom, 3 top
+  double oblique = 0;  // radians, the tops slanting along `dir`
+  double angle = 0;    // radians, counter-clockwise as seen
+  Point dir{1, 0};     // device unit vectors along the baseline and up the letters
+  Point up{0, -1};
+  int horizontal = 0;                // 0 left, 1 centre, 2 right of the anchor
+  const FontChoice* font = nullptr;  // null: the default font
+  double width = 0;                  // device, the measured advance along `dir`
 };
 
 class PrimitiveSink {
@@ -81,8 +83,8 @@ WalkCost WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toD
                    const ViewOptions& options, bool precise, PrimitiveSink* sink,
                    const WalkLimits& limits = {});
 
-// Estimated box of a text line (no font metrics without a device): width 0.6 of the height
-// per character, from 0.2 of the height below the baseline to the height above it.
+// Box of a text line: its measured advance, from the font's descenders to its tall letters,
+// slanted with the text.
 void TextBox(const TextRun& run, Point corners[4]);
 
 struct Extents {

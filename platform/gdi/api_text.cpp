@@ -20,9 +20,19 @@ bool FontsAvailable() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// Narrow faces are the sans face condensed.
+bool IsNarrow(const LOGFONTW& log) {
+  static const char* const narrow[] = {"arial narrow", "helvetica narrow", "dejavu sans condensed"};
+  const QString key = QString::fromUtf16(log.lfFaceName).trimmed().toLower();
+  for (const char* n : narrow)
+    if (key == n) return true;
+  return false;
+}
+
 QString FamilyFor(const LOGFONTW& log) {
   QString face = QString::fromUtf16(log.lfFaceName).trimmed();
   QString key = face.toLower();
+  if (IsNarrow(log)) return "DejaVu Sans";
   static const char* const sans[] = {"",
                                      "ms sans serif",
                                      "microsoft sans serif",
@@ -61,6 +71,7 @@ QFont MakeFont(const LOGFONTW& log, double emPixels, bool antialias) {
   font.setUnderline(log.lfUnderline != 0);
   font.setStrikeOut(log.lfStrikeOut != 0);
   font.setKerning(false);
+  if (IsNarrow(log)) font.setStretch(QFont::SemiCondensed);
   font.setStyleStrategy(antialias && log.lfQuality != NONANTIALIASED_QUALITY
                             ? QFont::PreferAntialias
                             : QFont::NoAntialias);
@@ -200,16 +211,29 @@ BOOL TextOutWide(Dc* d, int x, int y, UINT options, const RECT* rect, const std:
     canvas.SetTransform(d->ToReal());
     p->setClipPath(clip, Qt::IntersectClip);
   }
-  // Glyphs are drawn unscaled in real device pixels along the rotated baseline.
+  // Glyphs are made at their size in real device pixels (k a logical unit) and keep their
+  // shape along the turned baseline (sx a logical unit along it), unless the advanced mode's
+  // transform stretches or slants them: then its own shape lays them down. A mapping that
+  // turns y over doesn't turn the letters over.
   QTransform toReal = local * d->ToReal();
   QPointF origin = toReal.map(QPointF(0, 0));
-  QPointF along = toReal.map(QPointF(1, 0)) - origin;
-  double angle = std::atan2(along.y(), along.x()) * 180 / M_PI;
-  QTransform glyphs;
-  glyphs.translate(origin.x(), origin.y());
-  glyphs.rotate(angle);
   double k = draw.scale;
+  QTransform linear(toReal.m11(), toReal.m12(), toReal.m21(), toReal.m22(), 0, 0);
+  if (flipped) linear = QTransform::fromScale(1, -1) * linear;
+  QPointF along(linear.m11(), linear.m12()), down(linear.m21(), linear.m22());
   double sx = std::hypot(along.x(), along.y());
+  bool reshaped = d->s.graphicsMode == GM_ADVANCED &&
+                  (std::fabs(sx - k) > 1e-3 * k ||
+                   std::fabs(along.x() * down.x() + along.y() * down.y()) > 1e-3 * k * k);
+  QTransform glyphs;
+  if (reshaped) {
+    glyphs = QTransform::fromScale(1 / k, 1 / k) * linear *
+             QTransform::fromTranslate(origin.x(), origin.y());
+    sx = k;
+  } else {
+    glyphs.translate(origin.x(), origin.y());
+    glyphs.rotate(std::atan2(along.y(), along.x()) * 180 / M_PI);
+  }
   canvas.SetTransform(glyphs);
   p->setFont(draw.font);
   if (d->s.bkMode == OPAQUE)
