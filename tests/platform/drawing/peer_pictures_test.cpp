@@ -46,6 +46,9 @@ const PeerCase kCases[] = {
     {"small_block.dxf", "Tiny", 0.9},
     {"attribute_definitions.dxf", "Door", 0.75, Window{-2, -2, 24, 24}},
     {"r12_spaces.dxf", "", 0.9},
+    {"texts.dxf", "Label", 0.9},
+    {"texts.dxf", "Caption", 0.9},
+    {"multiline_text.dxf", "Note", 0.8, Window{-2, -8, 42, 36}},
 };
 
 using Ink = std::vector<bool>;  // kSize x kSize, row by row, y down
