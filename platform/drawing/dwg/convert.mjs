@@ -16,6 +16,23 @@ const kDone = 0, kFailed = 1, kRefused = 2, kTrapped = 3;
 
 for (const name of ['log', 'info', 'warn', 'error', 'debug']) console[name] = () => {};
 
+// The inserts' attributes as decoded: the converted database leaves them out.
+function insertAttributes(lib, data) {
+  const kAttrib = 2;  // the object type of an insert's attribute
+  const value = (entity, field) => lib.dwg_dynapi_entity_value(entity, field)?.data;
+  const found = [];
+  for (let i = 0, count = lib.dwg_get_num_objects(data); i < count; ++i) {
+    const object = lib.dwg_get_object(data, i);
+    if (!object || lib.dwg_object_get_fixedtype(object) !== kAttrib) continue;
+    const entity = lib.dwg_object_to_entity_tio(object);
+    const handle = lib.dwg_obj_get_handle_value(object);
+    if (!entity || handle == null) continue;
+    found.push({ type: 'ATTRIB', handle: handle.toString(16).toUpperCase(),
+                 flags: value(entity, 'flags'), rotation: value(entity, 'rotation') });
+  }
+  return found;
+}
+
 async function convert(input, output) {
   const here = path.dirname(fileURLToPath(import.meta.url));
   const { LibreDwg, Dwg_File_Type } = await import('@mlightcad/libredwg-web');
@@ -26,7 +43,7 @@ async function convert(input, output) {
   // The DXF writer's faults are mended from the decoder's own reading of the same drawing.
   const data = lib.dwg_read_data(bytes, Dwg_File_Type.DWG);
   if (!data) return kRefused;
-  const facts = decodedFacts(lib.convert(data));
+  const facts = decodedFacts(lib.convert(data), insertAttributes(lib, data));
   const text = mendDxf(Buffer.from(dxf.buffer, dxf.byteOffset, dxf.length).toString('latin1'), facts);
   fs.writeFileSync(output, Buffer.from(text, 'latin1'));
   return kDone;

@@ -6,17 +6,44 @@
 // - Attributes: in drawings of 2018 and later the writer puts the attribute's text kind in a
 //   group 70 before its flags, and readers that take the first 70 see an invisible attribute.
 //   Every group 70 of the attribute's own part is set to its decoded flags.
+// - Angles of drawings before R13: the R12 DXF writer leaves some entities' angles in radians
+//   where DXF has degrees. An entity kind's angles are turned into degrees when every one of them
+//   is a decoded angle in radians (kinds written right are left alone).
 
-// What the decoded drawing says: layers [{handle, name, off}], attributes [{handle, flags}].
-export function decodedFacts(db) {
+// Where the decoder keeps the angles that DXF writes in groups 50 and 51, by entity kind.
+const kAngleFields = {
+  ARC: { 50: (e) => e.startAngle, 51: (e) => e.endAngle },
+  INSERT: { 50: (e) => e.rotation },
+  TEXT: { 50: (e) => e.rotation },
+  SHAPE: { 50: (e) => e.rotation },
+  ATTDEF: { 50: (e) => e.text?.rotation ?? e.rotation },
+  ATTRIB: { 50: (e) => e.rotation },
+};
+
+// Angles as DXF omits them: a zero one is left out.
+const nonZero = (values) => values.filter((v) => Number.isFinite(v) && Math.abs(v) > 1e-12);
+
+// What the decoded drawing says: layers [{handle, name, off}], attributes [{handle, flags}],
+// angles {"KIND 50": [radians, ...]} of every entity of every block and the model space, and of
+// the inserts' attributes, which the database leaves out and are given apart as
+// [{type: 'ATTRIB', handle, flags, rotation}].
+export function decodedFacts(db, insertAttributes = []) {
   const layers = (db?.tables?.LAYER?.entries ?? []).map((l) => ({
     handle: String(l.handle ?? '').toUpperCase(),
     name: String(l.name ?? ''),
     off: !!l.off,
   }));
   const attributes = [];
+  const angles = {};
+  const seen = new Set();  // the model space is both the entity list and a block
   const visit = (entity) => {
     if (!entity || typeof entity !== 'object') return;
+    if (entity.handle != null) {
+      if (seen.has(String(entity.handle))) return;
+      seen.add(String(entity.handle));
+    }
+    for (const [code, field] of Object.entries(kAngleFields[entity.type] ?? {}))
+      (angles[`${entity.type} ${code}`] ??= []).push(field(entity));
     if ((entity.type === 'ATTDEF' || entity.type === 'ATTRIB') && entity.handle != null &&
         Number.isInteger(entity.flags))
       attributes.push({ handle: String(entity.handle).toUpperCase(), flags: entity.flags });
@@ -24,7 +51,20 @@ export function decodedFacts(db) {
   };
   (db?.entities ?? []).forEach(visit);
   for (const block of db?.tables?.BLOCK_RECORD?.entries ?? []) (block.entities ?? []).forEach(visit);
-  return { layers, attributes };
+  insertAttributes.forEach(visit);
+  for (const key of Object.keys(angles)) angles[key] = nonZero(angles[key]);
+  return { layers, attributes, angles };
+}
+
+// True when every written value is one of the decoded radians, each taken once (the writer may
+// leave an entity out). Written in degrees, a non-zero angle would not be its own radians.
+function writtenInRadians(written, decoded) {
+  if (written.length === 0 || written.length > decoded.length) return false;
+  const left = [...decoded];
+  return written.every((v) => {
+    const i = left.findIndex((r) => Math.abs(v - r) <= 1e-9 * Math.max(1, Math.abs(v)));
+    return i >= 0 && left.splice(i, 1).length === 1;
+  });
 }
 
 // Splits DXF text into pairs {code, value, valueLine} where valueLine indexes lines.
@@ -70,8 +110,13 @@ export function mendDxf(text, facts) {
     }
   };
 
+  let version = '';
+  let wantVersion = false;
+  const angleLines = {};  // "KIND 50" -> value lines, in the BLOCKS and ENTITIES sections
   let afterSection = false;
   for (const pair of pairsOf(lines)) {
+    if (pair.code === 9) wantVersion = pair.value === '$ACADVER';
+    else if (pair.code === 1 && wantVersion) [version, wantVersion] = [pair.value, false];
     if (pair.code === 0) {
       finish();
       record = { type: pair.value, handle: '', name: '', colourLines: [], flagLines: [],
@@ -92,7 +137,19 @@ export function mendDxf(text, facts) {
         pair.value === 'AcDbAttributeDefinition' || pair.value === 'AcDbAttribute';
     else if (pair.code === 101) record.embedded = true;
     else if (pair.code === 70 && record.ownPart && !record.embedded) record.flagLines.push(pair.valueLine);
+    if ((pair.code === 50 || pair.code === 51) && (section === 'BLOCKS' || section === 'ENTITIES') &&
+        kAngleFields[record.type]?.[pair.code])
+      (angleLines[`${record.type} ${pair.code}`] ??= []).push(pair.valueLine);
   }
   finish();
+  if (version !== '' && version <= 'AC1009') {
+    for (const [key, valueLines] of Object.entries(angleLines)) {
+      const written = valueLines.map((line) => parseFloat(lines[line]));
+      const shown = valueLines.filter((_, i) => Math.abs(written[i]) > 1e-12);
+      if (!writtenInRadians(nonZero(written), facts.angles?.[key] ?? [])) continue;
+      for (const line of shown)
+        lines[line] = String(Number(((parseFloat(lines[line]) * 180) / Math.PI).toFixed(10)));
+    }
+  }
   return lines.join(eol);
 }

@@ -24,10 +24,10 @@ struct Version {
   bool hasReference;
 };
 const Version kVersions[] = {
-    {"r11_entities-2d", "BLOCK1", true}, {"r14_v", "Main", false},
-    {"sample_2000", "Main", true},       {"2004_Leader", "Main", true},
-    {"2007_Text", "Main", true},         {"2010_gh209_1", "symbol_border", true},
-    {"2013_Leader", "Main", true},       {"sample_2018", "Main", true},
+    {"r11_entities-2d", "Main", true}, {"r14_v", "Main", false},
+    {"sample_2000", "Main", true},     {"2004_Leader", "Main", true},
+    {"2007_Text", "Main", true},       {"2010_gh209_1", "symbol_border", true},
+    {"2013_Leader", "Main", true},     {"sample_2018", "Main", true},
 };
 
 constexpr int kSide = 160;

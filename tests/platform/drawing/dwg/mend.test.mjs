@@ -48,17 +48,38 @@ test('an attribute definition keeps its decoded flags, not its text kind', () =>
   assert.deepEqual(valuesOf(mended, 70), ['8', '8', '1', '1']);
 });
 
-test('the facts come from the decoded tables and from the entities of every block', () => {
+test('angles the writer of drawings before R13 left in radians are turned into degrees', () => {
+  const r12 = (...entities) => dxf([0, 'SECTION'], [2, 'HEADER'], [9, '$ACADVER'], [1, 'AC1009'], [0, 'ENDSEC'],
+                                   [0, 'SECTION'], [2, 'ENTITIES'], ...entities, [0, 'ENDSEC'], [0, 'EOF']);
+  const text = r12([0, 'ARC'], [50, '4.71238898038469'], [51, '0.0'],
+                   [0, 'INSERT'], [50, '0.5235987755982988'], [0, 'SHAPE'], [50, '30.0'],
+                   [0, 'ATTRIB'], [50, '1.570796326794896']);
+  const facts = { layers: [], attributes: [],
+                  angles: { 'ARC 50': [4.71238898038469], 'INSERT 50': [0.5235987755982988, 0.5235987755982988],
+                            'SHAPE 50': [0.5235987755982988], 'ATTRIB 50': [1.5707963267948966] } };
+  // The shape was written in degrees already; a zero angle is the same either way.
+  assert.deepEqual(valuesOf(mendDxf(text, facts), 50), ['270', '30', '30.0', '90']);
+  assert.deepEqual(valuesOf(mendDxf(text, facts), 51), ['0.0']);
+  // A later version's writer gives degrees: nothing is touched, even where the numbers agree.
+  const later = text.replace('AC1009', 'AC1015');
+  assert.equal(mendDxf(later, facts), later);
+});
+
+test('the facts come from the decoded tables, the entities of every block and the inserts\' attributes', () => {
   const db = {
     tables: {
       LAYER: { entries: [{ handle: 'a1', name: 'Walls', off: true }] },
-      BLOCK_RECORD: { entries: [{ entities: [{ type: 'ATTDEF', handle: '5F', flags: 0 }, { type: 'LINE', handle: '60' }] }] },
+      BLOCK_RECORD: { entries: [{ entities: [{ type: 'ATTDEF', handle: '5F', flags: 0, text: { rotation: 1 } },
+                                             { type: 'ARC', handle: '60', startAngle: 2, endAngle: 0 }] },
+                                { entities: [{ type: 'ARC', handle: '60', startAngle: 2, endAngle: 0 }] }] },
     },
-    entities: [{ type: 'INSERT', handle: '70', attribs: [{ type: 'ATTRIB', handle: '71', flags: 2 }] }],
+    entities: [{ type: 'ARC', handle: '60', startAngle: 2, endAngle: 0 }],
   };
-  assert.deepEqual(decodedFacts(db), {
+  assert.deepEqual(decodedFacts(db, [{ type: 'ATTRIB', handle: '71', flags: 2, rotation: 3 }]), {
     layers: [{ handle: 'A1', name: 'Walls', off: true }],
-    attributes: [{ handle: '71', flags: 2 }, { handle: '5F', flags: 0 }],
+    attributes: [{ handle: '5F', flags: 0 }, { handle: '71', flags: 2 }],
+    // The model space is listed twice; its arc counts once.
+    angles: { 'ARC 50': [2], 'ARC 51': [], 'ATTDEF 50': [1], 'ATTRIB 50': [3] },
   });
-  assert.deepEqual(decodedFacts({}), { layers: [], attributes: [] });
+  assert.deepEqual(decodedFacts({}), { layers: [], attributes: [], angles: {} });
 });
