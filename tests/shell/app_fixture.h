@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/toolkit/cmdtarget.h"
-#include "platform/toolkit/modal_driver.h"
 #include "shell/kv_app.h"
 #include "shell/main_frame.h"
+#include "tests/common/modal_driver.h"
 #include "tests/shell/shell_fixtures.h"
 #include "tests/store/library_builder.h"
 

@@ -12,12 +12,12 @@
 #include <QUrl>
 #include <fstream>
 
-#include "platform/toolkit/modal_driver.h"
 #include "platform/toolkit/resource.h"
 #include "resources/resources.h"
 #include "shell/about_dialog.h"
 #include "shell/symbol_properties.h"
 #include "store/library_store.h"
+#include "tests/common/modal_driver.h"
 #include "tests/platform/toolkit/qt_app.h"
 #include "tests/shell/shell_fixtures.h"
 

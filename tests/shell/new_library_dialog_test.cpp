@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/modal_driver.h"
 #include "platform/toolkit/resource.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
 #include "tests/common/code_page_scope.h"
+#include "tests/common/modal_driver.h"
 #include "tests/import/component_doubles.h"
 #include "tests/import/library_fixture.h"
 

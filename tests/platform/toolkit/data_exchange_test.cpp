@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/toolkit/dialog.h"
-#include "platform/toolkit/modal_driver.h"
 #include "platform/win/codepage.h"
+#include "tests/common/modal_driver.h"
 #include "tests/platform/toolkit/qt_app.h"
 
 namespace {

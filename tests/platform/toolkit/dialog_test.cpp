@@ -9,9 +9,9 @@
 #include <QPushButton>
 
 #include "platform/toolkit/data_exchange.h"
-#include "platform/toolkit/modal_driver.h"
 #include "platform/toolkit/resource.h"
 #include "resources/resources.h"
+#include "tests/common/modal_driver.h"
 #include "tests/platform/toolkit/qt_app.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 
-#include "platform/toolkit/modal_driver.h"
+#include "tests/common/modal_driver.h"
 #include "tests/platform/toolkit/qt_app.h"
 
 namespace {

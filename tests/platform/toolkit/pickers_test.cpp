@@ -14,10 +14,10 @@
 #include "platform/toolkit/controls.h"
 #include "platform/toolkit/data_exchange.h"
 #include "platform/toolkit/dialog.h"
-#include "platform/toolkit/modal_driver.h"
 #include "platform/toolkit/resource.h"
 #include "resources/resources.h"
 #include "tests/common/code_page_scope.h"
+#include "tests/common/modal_driver.h"
 #include "tests/platform/toolkit/qt_app.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/toolkit/modal_driver.h"
+#include "tests/common/modal_driver.h"
 #include "tests/support/ui/qt_app.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/toolkit/modal_driver.h"
+#include "tests/common/modal_driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
