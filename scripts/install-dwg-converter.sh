@@ -13,7 +13,8 @@ give_up() {
   exit 0
 }
 
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+# The build's own call (KV_DWG_NO_APT=1, from CMake) leaves system packages to run.sh and test.sh.
+if [[ -z "${KV_DWG_NO_APT:-}" ]] && { ! command -v node >/dev/null || ! command -v npm >/dev/null; }; then
   packages=()
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
@@ -25,12 +26,14 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
     "${packages[@]}" >/dev/null || give_up "apt-get could not install ${packages[*]}"
 fi
 
+command -v node >/dev/null || give_up "node is missing"
 mkdir -p "$folder" || give_up "can't make $folder"
 # The node this build uses, whatever PATH the program is later started with.
 ln -sfn "$(command -v node)" "$folder/node" || give_up "can't link node into $folder"
 stamp="$folder/node_modules/.kv-installed-lock"
 cmp -s "$source_dir/package-lock.json" "$stamp" && exit 0
 
+command -v npm >/dev/null || give_up "npm is missing"
 echo "Installing the DWG converter into $folder"
 cp "$source_dir/package.json" "$source_dir/package-lock.json" "$folder/" || give_up "can't copy"
 (cd "$folder" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) ||
