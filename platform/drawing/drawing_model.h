@@ -21,11 +21,21 @@ struct Colour {
   COLORREF rgb = 0;
 };
 
+// Linetypes as entities and layers name them: an index into Drawing::linetypes, or one of these.
+constexpr int kByLayer = -1, kByBlock = -2, kContinuous = -3;
+
+// A dash pattern in drawing units: dashes positive, gaps negative, dots 0.
+struct Linetype {
+  std::string name;
+  std::vector<double> pattern;
+};
+
 struct Layer {
   std::string name;
   Colour colour{7};
   bool frozen = false;
   bool off = false;
+  int linetype = kContinuous;
 };
 
 enum class EntityKind : std::uint8_t {
@@ -109,12 +119,17 @@ struct Entity {
   Colour colour;
   int lineWeight = -1;  // 1/100 mm; negative: by layer or default
   bool paperSpace = false;
+  int linetype = kByLayer;
+  double linetypeScale = 1;
 
   // kPath: vertices with the bulge of the segment that starts at each; kPoint, kText and
   // kInsert: points[0] is the position; kArc, kEllipse: points[0] is the centre; kFill:
   // rings one after another, ringSizes saying how many points each takes.
   std::vector<Point> points;
   std::vector<double> bulges;  // empty when every bulge is 0
+  // kPath of a wide polyline: start and end width of the segment at each vertex, one pair per
+  // point; empty when the path is a line.
+  std::vector<double> widths;
   std::vector<std::uint32_t> ringSizes;
   bool closed = false;
   bool filled = true;  // kFill: false for pattern hatches and 3DFACE, drawn as outlines
@@ -140,6 +155,8 @@ struct Drawing {
   Block modelSpace;
   std::vector<int> reported;  // indices of the blocks listed after "Main", in file order
   std::vector<FontChoice> fonts{FontChoice{}};  // fonts[0] is for texts of no known style
+  std::vector<Linetype> linetypes;
+  double linetypeScale = 1;  // $LTSCALE
   int insUnits = 0;
   bool utf8 = false;  // texts are UTF-8 (AutoCAD 2007 and later)
 };

@@ -26,6 +26,9 @@ constexpr int kMaxArrayCount = 1000;
 constexpr size_t kMaxValueBytes = 1000;
 constexpr size_t kMaxFonts = 256;  // fonts named by a drawing; texts in others take the first
 constexpr double kMaxOblique = 85 * kDegrees;
+constexpr size_t kMaxDashes = 64;
+constexpr char kStandInX[] = "1e300";
+constexpr double kStandIn = 1e300;
 
 // Block flags that keep a block off the list: anonymous, external reference, overlay,
 // dependent on an external reference.
@@ -90,6 +93,7 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
       : drawing_(drawing),
         sampledLeft_(limits.maxSampledPoints),
         entitiesLeft_(limits.maxEntities),
+        standInsLeft_(limits.maxEntities),
         textLinesLeft_(limits.maxTextLines) {
     drawing_->layers.push_back({"0", Colour{7}, false, false});
     layerIndex_["0"] = 0;
@@ -100,6 +104,17 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     text_ += '\n';
     text_ += value.substr(0, kMaxValueBytes);  // dxflib stops at a longer line
     text_ += '\n';
+  }
+
+  // dxflib sees a point no real one can be (the reader drops coordinates that large) and hands
+  // it back in its place; its second coordinate says which entity it stands for.
+  bool FeedEntity(Entity entity) {
+    if (standIns_.size() >= standInsLeft_) return false;  // none of them would be kept
+    Feed(0, "POINT");
+    Feed(10, kStandInX);
+    Feed(20, std::to_string(standIns_.size()));
+    standIns_.push_back(std::move(entity));
+    return true;
   }
 
   void Finish() {
@@ -122,6 +137,24 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   void setVariableString(const std::string& key, const std::string& value, int) override {
     if (key == "$ACADVER") drawing_->utf8 = value >= "AC1021";
   }
+  void setVariableDouble(const std::string& key, double value, int) override {
+    // $CELTSCALE is left alone: it is the scale new entities get, and they carry it.
+    if (key == "$LTSCALE" && value > 0 && Sane(value)) drawing_->linetypeScale = value;
+  }
+
+  // dxflib hands over a linetype's dashes as it reads them, and the linetype itself after.
+  void addLinetypeDash(double length) override {
+    if (Sane(length) && dashes_.size() < kMaxDashes) dashes_.push_back(length);
+  }
+  void addLinetype(const DL_LinetypeData& data) override {
+    Linetype linetype{data.name, std::move(dashes_)};
+    dashes_.clear();
+    const auto [it, added] = linetypeIndex_.emplace(Key(data.name), drawing_->linetypes.size());
+    if (added)
+      drawing_->linetypes.push_back(std::move(linetype));
+    else
+      drawing_->linetypes[it->second] = std::move(linetype);
+  }
 
   void addLayer(const DL_LayerData& data) override {
     Layer layer;
@@ -134,6 +167,8 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     }
     layer.frozen = (data.flags & 1) != 0;
     layer.off = data.off || aci < 0;
+    layer.linetype = LinetypeOf(attributes.getLinetype());
+    if (layer.linetype < 0) layer.linetype = kContinuous;  // a layer's can't be by layer
     auto [it, added] = layerIndex_.emplace(Key(data.name), drawing_->layers.size());
     if (added)
       drawing_->layers.push_back(layer);
@@ -180,7 +215,10 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
 
   // ---- Simple entities ----
 
-  void addPoint(const DL_PointData& d) override { Add(EntityKind::kPoint).points = {{d.x, d.y}}; }
+  void addPoint(const DL_PointData& d) override {
+    if (d.x == kStandIn) return AddStandIn(d.y);
+    Add(EntityKind::kPoint).points = {{d.x, d.y}};
+  }
   void addLine(const DL_LineData& d) override {
     Add(EntityKind::kPath).points = {{d.x1, d.y1}, {d.x2, d.y2}};
   }
@@ -376,6 +414,18 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
                static_cast<BYTE>(value));
   }
 
+  // Linetypes are looked up when used, so a table read after the entities (or none) still
+  // leaves every name resolved: those not (yet) defined are continuous.
+  int LinetypeOf(const std::string& name) {
+    const std::string key = Key(name);
+    if (key.empty() || key == "BYLAYER") return kByLayer;
+    if (key == "BYBLOCK") return kByBlock;
+    if (key == "CONTINUOUS") return kContinuous;
+    const auto [it, added] = linetypeIndex_.emplace(key, drawing_->linetypes.size());
+    if (added) drawing_->linetypes.push_back({name, {}});
+    return static_cast<int>(it->second);
+  }
+
   int LayerOf(const std::string& name) {
     auto [it, added] = layerIndex_.emplace(Key(name), drawing_->layers.size());
     if (added) drawing_->layers.push_back({name, Colour{7}, false, false});
@@ -396,6 +446,9 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     }
     e.lineWeight = attributes.getWidth();
     e.paperSpace = attributes.isInPaperSpace();
+    e.linetype = LinetypeOf(attributes.getLinetype());
+    const double scale = attributes.getLinetypeScale();
+    e.linetypeScale = scale > 0 && Sane(scale) ? scale : 1;
     if (entitiesLeft_ == 0) {  // read as usual, but kept nowhere
       overflow_ = std::move(e);
       current_ = &overflow_;
@@ -405,6 +458,20 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
       current_ = &container_->entities.back();
     }
     return *current_;
+  }
+
+  void AddStandIn(double index) {
+    if (!(index >= 0 && index < static_cast<double>(standIns_.size()))) return;
+    Entity& built = standIns_[static_cast<size_t>(index)];
+    Entity& e = Add(built.kind);
+    Entity common = std::move(e);
+    e = std::move(built);
+    e.layer = common.layer;
+    e.colour = common.colour;
+    e.lineWeight = common.lineWeight;
+    e.paperSpace = common.paperSpace;
+    e.linetype = common.linetype;
+    e.linetypeScale = common.linetypeScale;
   }
 
   // The entity Add made last.
@@ -559,6 +626,7 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   Drawing* drawing_;
   size_t sampledLeft_;    // of the points curves may be cut into
   size_t entitiesLeft_;   // that may be kept
+  size_t standInsLeft_;   // entities read without dxflib that may wait for their place
   size_t textLinesLeft_;  // of multiline texts
   Entity overflow_;       // an entity beyond those kept
   Entity* current_ = nullptr;
@@ -566,18 +634,22 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   std::string text_;  // the checked pairs, read by dxflib in one go
   Block* container_ = &drawing_->modelSpace;
   std::map<std::string, size_t> layerIndex_;
+  std::map<std::string, size_t> linetypeIndex_;
+  std::vector<double> dashes_;  // of the linetype being read
   std::map<std::string, size_t> firstOfName_;
   std::map<std::string, TextStyle> styles_;
   Complex complex_ = Complex::kNone;
   SplineParts spline_;
   std::string mtextChunks_;
   bool attributeOwner_ = false;
+  std::vector<Entity> standIns_;  // entities read without dxflib, by their stand-ins
 };
 
 DxfBuilder::DxfBuilder(Drawing* drawing, const ReadLimits& limits)
     : adapter_(std::make_unique<Adapter>(drawing, limits)) {}
 DxfBuilder::~DxfBuilder() = default;
 void DxfBuilder::Feed(int code, std::string_view value) { adapter_->Feed(code, value); }
+bool DxfBuilder::FeedEntity(Entity entity) { return adapter_->FeedEntity(std::move(entity)); }
 void DxfBuilder::Finish() { adapter_->Finish(); }
 
 double UnitToMillimetres(int insUnits) {

@@ -19,6 +19,10 @@ class DxfBuilder {
   DxfBuilder& operator=(const DxfBuilder&) = delete;
 
   void Feed(int code, std::string_view value);
+  // An entity read without dxflib: it takes its place among dxflib's, and the common groups
+  // fed next (layer, colour, linetype) are its own. False when it is beyond what is kept: then
+  // feed nothing of it.
+  bool FeedEntity(Entity entity);
   // Ends the last entity, ties inserts to their blocks and lists the blocks to report.
   void Finish();
 

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/drawing/dxf_builder.h"
 #include "platform/drawing/dxf_pairs.h"
+#include "platform/drawing/dxf_records.h"
 
 namespace drawing {
 namespace {
 
 // Coordinates beyond this are forged or broken, and would overflow what is drawn from them.
 constexpr double kMaxMagnitude = 1e13;
-
-using Record = std::vector<DxfPair>;  // a 0-group and the pairs up to the next one
 
 bool IsStructure(std::string_view type) {
   return type == "SECTION" || type == "ENDSEC" || type == "TABLE" || type == "ENDTAB" ||
@@ -32,12 +32,6 @@ const DxfPair* Find(const Record& r, int code) {
   return nullptr;
 }
 
-int IntOf(const Record& r, int code, int fallback) {
-  const DxfPair* p = Find(r, code);
-  int v = fallback;
-  return p && ParseDxfInt(p->value, &v) ? v : fallback;
-}
-
 // Feeds one record to dxflib, with the fixes that keep dxflib safe and its results whole.
 class RecordFeeder {
  public:
@@ -46,19 +40,64 @@ class RecordFeeder {
   void Feed(const Record& record) {
     const std::string_view type = record[0].value;
     if (!CheckValues(record, !IsStructure(type))) return;
+    if (inPolyline_ && type == "VERTEX") {
+      vertices_.push_back(record);
+      return;
+    }
+    if (inPolyline_) {
+      EndPolyline(type == "SEQEND" ? &record : nullptr);
+      if (type == "SEQEND") return;
+    }
+    if (type == "POLYLINE") {
+      inPolyline_ = true;
+      head_ = record;
+      vertices_.clear();
+      return;
+    }
+    if (type == "CIRCLE" || type == "ARC" || type == "TEXT" || type == "INSERT" ||
+        type == "SOLID" || type == "TRACE") {
+      const Normal n = NormalOf(record);
+      if (!n.IsDefault() && n.x == 0 && n.y == 0) return FeedSeenFromBelow(record);
+      if (!n.IsDefault() && (type == "CIRCLE" || type == "ARC"))
+        return FeedEntities(record, {TiltedArc(record)});
+    }
+    if (type == "LWPOLYLINE" && NeedsOwnReading(record))
+      return FeedEntities(record, {LightPolyline(record)});
     if (type == "DIMENSION") return FeedDimension(record);
     if (type == "ATTDEF" || type == "ATTRIB") return FeedAttribute(record, type == "ATTDEF");
     if ((type == "SOLID" || type == "TRACE") && !Find(record, 13)) return FeedSolid(record);
-    if (type == "VERTEX" && !inPolyline_) return;  // no head to hang it on
-    if (type == "POLYLINE")
-      inPolyline_ = true;
-    else if (type != "VERTEX")
-      inPolyline_ = false;
+    if (type == "VERTEX") return;  // no head to hang it on
     if (type == "MTEXT") return FeedMText(record);
     FeedPairs(record);
   }
 
+  // Ends what the last record began.
+  void Finish() {
+    if (inPolyline_) EndPolyline(nullptr);
+  }
+
  private:
+  // A polyline goes to dxflib as it came, unless it is one we read ourselves.
+  void EndPolyline(const Record* end) {
+    inPolyline_ = false;
+    std::vector<Entity> entities;
+    if (PolylineSequence(head_, vertices_, &entities)) {
+      FeedEntities(head_, std::move(entities));
+    } else {
+      FeedPairs(head_);
+      for (const Record& v : vertices_) FeedPairs(v);
+      if (end != nullptr) FeedPairs(*end);
+    }
+    vertices_.clear();
+  }
+
+  // Entities built here reach the drawing through dxflib, in file order, with the record's
+  // layer, colour and linetype.
+  void FeedEntities(const Record& record, std::vector<Entity> entities) {
+    for (Entity& e : entities)
+      if (builder_->FeedEntity(std::move(e))) FeedCommon(record);
+  }
+
   // Integers must be int32 and counts no larger than what the record holds (dxflib sizes its
   // arrays by them); entity coordinates must be finite and sane, else the entity goes.
   bool CheckValues(const Record& record, bool dropWhenBad) {
@@ -104,6 +143,8 @@ class RecordFeeder {
       limit = CountOf(record, 10);
     else if (type == "SPLINE" && code == 74)
       limit = CountOf(record, 11);
+    else if (type == "LTYPE" && code == 73)
+      limit = CountOf(record, 49);
     else if (type == "LEADER" && code == 76)
       limit = CountOf(record, 10);
     else if (type == "HATCH" &&
@@ -118,7 +159,8 @@ class RecordFeeder {
 
   void FeedCommon(const Record& record) {
     for (const DxfPair& p : record)
-      if (p.code == 8 || p.code == 62 || p.code == 420 || p.code == 370 || p.code == 67)
+      if (p.code == 8 || p.code == 62 || p.code == 420 || p.code == 370 || p.code == 67 ||
+          p.code == 6 || p.code == 48)
         builder_->Feed(p.code, ValueFor(record, p));
   }
 
@@ -150,6 +192,47 @@ class RecordFeeder {
     }
   }
 
+  // An entity whose own system looks up from below: x runs the other way, and angles turn
+  // the other way round. Its pairs go on in world terms.
+  void FeedSeenFromBelow(const Record& record) {
+    const std::string_view type = record[0].value;
+    if (type == "SOLID" || type == "TRACE") {
+      if (!Find(record, 13)) {
+        Record whole = record;
+        const DxfPair* x = Find(record, 12);
+        const DxfPair* y = Find(record, 22);
+        whole.push_back({13, x ? x->value : "0"});
+        whole.push_back({23, y ? y->value : "0"});
+        return FeedSeenFromBelow(whole);
+      }
+    }
+    auto number = [](double v) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", v);
+      return std::string(text);
+    };
+    const bool isArc = type == "ARC";
+    for (const DxfPair& p : record) {
+      double v = 0;
+      const bool isNumber = ParseDxfDouble(p.value, &v);
+      std::string value = ValueFor(record, p);
+      if (p.code == 230) {
+        value = "1";
+      } else if (isNumber && p.code >= 10 && p.code <= 13) {
+        value = number(-v);
+      } else if (isNumber && isArc && (p.code == 50 || p.code == 51)) {
+        const double other = DoubleOf(record, p.code == 50 ? 51 : 50, p.code == 50 ? 360 : 0);
+        value = number(180 - other);  // the arc runs the other way round: its ends swap
+      } else if (isNumber && p.code == 50) {
+        value = number(type == "TEXT" ? 180 - v : -v);
+      } else if (isNumber && p.code == 41 && type == "INSERT") {
+        value = number(-v);
+      }
+      builder_->Feed(p.code, value);
+    }
+    if (type == "INSERT" && !Find(record, 41)) builder_->Feed(41, "-1");
+  }
+
   // An MTEXT's embedded object (group 101) repeats its position, direction and height in its
   // own terms; the text's are those before it.
   void FeedMText(const Record& record) {
@@ -170,6 +253,8 @@ class RecordFeeder {
 
   DxfBuilder* builder_;
   bool inPolyline_ = false;
+  Record head_;
+  std::vector<Record> vertices_;
 };
 
 }  // namespace
@@ -191,6 +276,7 @@ bool ReadDxf(std::string_view text, Drawing* drawing, const ReadLimits& limits) 
     record.push_back(p);
   }
   if (!record.empty() && ended) feeder.Feed(record);  // else it may be cut short
+  feeder.Finish();
   builder.Feed(0, "EOF");
   builder.Finish();
   return true;

@@ -6,6 +6,7 @@
 
 #include "platform/drawing/aci.h"
 #include "platform/drawing/font_map.h"
+#include "platform/drawing/strokes.h"
 #include "platform/drawing/text_measure.h"
 
 namespace drawing {
@@ -13,6 +14,8 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr int kPreciseSegments = 256;  // per turn
+// Dashes per line beyond which it is drawn solid: at that density it looks solid anyway.
+constexpr size_t kMaxDashes = 20000;
 
 class Walker {
  public:
@@ -28,8 +31,9 @@ class Walker {
   struct Context {
     Matrix m;
     int depth = 0;
-    int layer = 0;         // the insert's layer, for entities on layer "0"
-    COLORREF byBlock = 0;  // the insert's colour, for BYBLOCK entities
+    int layer = 0;               // the insert's layer, for entities on layer "0"
+    COLORREF byBlock = 0;        // the insert's colour, for BYBLOCK entities
+    int linetype = kContinuous;  // the insert's, for BYBLOCK entities
     bool topLevelIsModel = false;
   };
 
@@ -43,6 +47,7 @@ class Walker {
       const int layer = (e.layer == 0 && cx.depth > 0) ? cx.layer : e.layer;
       if (Hidden(layer, e.kind == EntityKind::kInsert)) continue;
       const COLORREF colour = Resolve(e.colour, layer, cx);
+      layer_ = layer;
       switch (e.kind) {
         case EntityKind::kPath:
           Path(e, cx, colour);
@@ -118,8 +123,57 @@ class Walker {
     return ArcSegments(sweep, deviceRadius);
   }
 
+  int LinetypeOf(const Entity& e, const Context& cx) const {
+    if (e.linetype == kByBlock) return cx.depth > 0 ? cx.linetype : kContinuous;
+    if (e.linetype == kByLayer) return drawing_.layers[static_cast<size_t>(layer_)].linetype;
+    return e.linetype;
+  }
+
+  // The entity's dash pattern in device units; empty for a solid line (and for extents, which
+  // dashes don't change).
+  std::vector<double> Pattern(const Entity& e, const Context& cx) const {
+    const int linetype = LinetypeOf(e, cx);
+    if (precise_ || linetype < 0 || static_cast<size_t>(linetype) >= drawing_.linetypes.size())
+      return {};
+    std::vector<double> pattern = drawing_.linetypes[static_cast<size_t>(linetype)].pattern;
+    const double scale = drawing_.linetypeScale * e.linetypeScale * cx.m.MaxScale();
+    for (double& v : pattern) v *= scale;
+    return pattern;
+  }
+
+  void Stroke(const std::vector<Point>& points, const Entity& e, const Context& cx,
+              COLORREF colour) {
+    const std::vector<double> pattern = Pattern(e, cx);
+    if (!pattern.empty() && CutIntoDashes(points, pattern, kMaxDashes, &dashes_)) {
+      for (const std::vector<Point>& dash : dashes_) sink_->Polyline(dash, colour, Width(e, cx));
+      return;
+    }
+    sink_->Polyline(points, colour, Width(e, cx));
+  }
+
+  void WidePath(const Entity& e, const Context& cx, COLORREF colour) {
+    const COLORREF shown = Shown(colour);
+    WideBands(
+        e, cx.m, precise_,
+        [&](const std::vector<Point>& ring) {
+          Emit(ring.size());
+          if (options_.fills) {
+            sink_->Polygons(ring, {static_cast<std::uint32_t>(ring.size())}, shown);
+          } else {
+            std::vector<Point> outline = ring;
+            outline.push_back(ring.front());
+            sink_->Polyline(outline, shown, 0);
+          }
+        },
+        [&](const std::vector<Point>& line) {
+          Emit(line.size());
+          Stroke(line, e, cx, shown);
+        });
+  }
+
   void Path(const Entity& e, const Context& cx, COLORREF colour) {
     if (e.points.empty()) return;
+    if (!e.widths.empty()) return WidePath(e, cx, colour);
     std::vector<Point> points = e.bulges.empty()
                                     ? e.points
                                     : BulgedPath(e.points, e.bulges, e.closed,
@@ -127,12 +181,12 @@ class Walker {
     if (e.closed && e.bulges.empty() && points.size() > 2) points.push_back(points.front());
     for (Point& p : points) p = cx.m.Apply(p);
     Emit(points.size());
-    sink_->Polyline(points, Shown(colour), Width(e, cx));
+    Stroke(points, e, cx, Shown(colour));
   }
 
   void Arc(const Entity& e, const Context& cx, COLORREF colour) {
     const bool whole = e.start == e.end;
-    if (whole && cx.m.IsSimilarity()) {
+    if (whole && cx.m.IsSimilarity() && Pattern(e, cx).empty()) {
       Emit();
       sink_->Circle(cx.m.Apply(e.points[0]), e.radius * cx.m.MaxScale(), Shown(colour),
                     Width(e, cx));
@@ -175,7 +229,7 @@ class Walker {
           {centre.x + cs * dMajor.x + sn * dMinor.x, centre.y + cs * dMajor.y + sn * dMinor.y});
     }
     Emit(points.size());
-    sink_->Polyline(points, Shown(colour), Width(e, cx));
+    Stroke(points, e, cx, Shown(colour));
   }
 
   void Fill(const Entity& e, const Context& cx, COLORREF colour) {
@@ -291,6 +345,7 @@ class Walker {
     inner.depth = cx.depth + 1;
     inner.layer = layer;
     inner.byBlock = colour;
+    inner.linetype = LinetypeOf(e, cx);
     const Matrix place = cx.m.Then(Matrix::Translate(e.points[0].x, e.points[0].y))
                              .Then(Matrix::Rotate(in.rotation));
     const Matrix shape =
@@ -321,6 +376,8 @@ class Walker {
   PrimitiveSink* sink_;
   WalkLimits limits_;
   std::vector<bool> onStack_;
+  int layer_ = 0;  // of the entity being walked
+  std::vector<std::vector<Point>> dashes_;
   long long spent_ = 0;
   long long visits_ = 0;
   long long points_ = 0;

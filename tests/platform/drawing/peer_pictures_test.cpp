@@ -49,6 +49,10 @@ const PeerCase kCases[] = {
     {"texts.dxf", "Label", 0.9},
     {"texts.dxf", "Caption", 0.9},
     {"multiline_text.dxf", "Note", 0.8, Window{-2, -8, 42, 36}},
+    {"wide_polylines.dxf", "Wide", 0.9},
+    {"linetypes.dxf", "Dashes", 0.93},
+    {"meshes.dxf", "Meshes", 0.9},
+    {"ocs_extrusion.dxf", "Mirrored", 0.9},
 };
 
 using Ink = std::vector<bool>;  // kSize x kSize, row by row, y down

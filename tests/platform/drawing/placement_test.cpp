@@ -369,3 +369,66 @@ TEST(Placement, ViewOptionsForPaperSpaceTextAndLineWeights) {
   EXPECT_EQ(shown.widths, (std::vector<double>{2, 0}));
   EXPECT_EQ(shown.texts, 0);
 }
+
+TEST(Placement, WidePolylinesAreFilledBandsAndLinetypesAreDashes) {
+  // A donut: two half circles around (1, 0) of width 0.5, so a ring from radius 0.75 to 1.25.
+  const Drawing donut = Read(DxfText()
+                                 .BeginEntities()
+                                 .Add({{0, "LWPOLYLINE"},
+                                       {8, "0"},
+                                       {90, "2"},
+                                       {70, "1"},
+                                       {43, "0.5"},
+                                       {10, "0"},
+                                       {20, "0"},
+                                       {42, "1"},
+                                       {10, "2"},
+                                       {20, "0"},
+                                       {42, "1"}})
+                                 .EndSection()
+                                 .End());
+  const std::vector<Shape> ring = Draw(donut, 10);
+  ASSERT_EQ(ring.size(), 2u);
+  for (const Shape& half : ring) {
+    EXPECT_EQ(half.kind, 'P');
+    int inner = 0, outer = 0;
+    for (const Point& p : half.points) {
+      const double r = std::hypot(p.x - 12.5, p.y - 12.5);  // the extents' centre
+      inner += std::fabs(r - 7.5) < 1e-6;
+      outer += std::fabs(r - 12.5) < 1e-6;
+    }
+    EXPECT_EQ(inner + outer, static_cast<int>(half.points.size()));
+    EXPECT_EQ(inner, outer);
+  }
+
+  // Dashes of 2 and gaps of 1, twice as long where $LTSCALE is 2, and half that again on the
+  // line whose own scale is 0.5.
+  const auto dashed = [](const std::string& ltscale) {
+    return Read(DxfText()
+                    .Add({{0, "SECTION"}, {2, "HEADER"}, {9, "$LTSCALE"}, {40, ltscale}})
+                    .EndSection()
+                    .Add({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"}})
+                    .Add({{0, "LTYPE"}, {2, "Dash2"}, {70, "0"}, {3, "__ __"}, {72, "65"}})
+                    .Add({{73, "2"}, {40, "3"}, {49, "2"}, {74, "0"}, {49, "-1"}, {74, "0"}})
+                    .EndTables()
+                    .BeginEntities()
+                    .Add({{0, "LINE"}, {8, "0"}, {6, "DASH2"}, {10, "0"}, {20, "0"}})
+                    .Add({{11, "9"}, {21, "0"}})
+                    .Add({{0, "LINE"}, {8, "0"}, {6, "Dash2"}, {48, "0.5"}, {10, "0"}})
+                    .Add({{20, "1"}, {11, "6"}, {21, "1"}})
+                    .EndSection()
+                    .End());
+  };
+  auto spans = [](const std::vector<Shape>& shapes, double y) {
+    std::vector<std::pair<double, double>> out;
+    for (const Shape& s : shapes)
+      if (s.kind == 'L' && std::fabs(s.points[0].y - y) < 1e-9)
+        out.push_back({s.points.front().x, s.points.back().x});
+    return out;
+  };
+  using Spans = std::vector<std::pair<double, double>>;
+  const std::vector<Shape> one = Draw(dashed("1"), 1);  // y down: the first line at y = 1
+  EXPECT_EQ(spans(one, 1), (Spans{{0, 2}, {3, 5}, {6, 8}}));
+  EXPECT_EQ(spans(one, 0), (Spans{{0, 1}, {1.5, 2.5}, {3, 4}, {4.5, 5.5}}));
+  EXPECT_EQ(spans(Draw(dashed("2"), 1), 1), (Spans{{0, 4}, {6, 9}}));
+}
