@@ -30,6 +30,14 @@ struct Linetype {
   std::vector<double> pattern;
 };
 
+// One family of a hatch pattern's parallel lines, in world terms: through `base` at `angle`
+// (radians), the next one `offset` away, dashed by `dashes` (solid when empty).
+struct HatchLine {
+  double angle = 0;
+  Point base, offset;
+  std::vector<double> dashes;
+};
+
 struct Layer {
   std::string name;
   Colour colour{7};
@@ -130,6 +138,7 @@ struct Entity {
   // kPath of a wide polyline: start and end width of the segment at each vertex, one pair per
   // point; empty when the path is a line.
   std::vector<double> widths;
+  std::vector<HatchLine> hatchLines;  // kFill of a pattern hatch
   std::vector<std::uint32_t> ringSizes;
   bool closed = false;
   bool filled = true;  // kFill: false for pattern hatches and 3DFACE, drawn as outlines

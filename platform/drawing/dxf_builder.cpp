@@ -29,6 +29,8 @@ constexpr double kMaxOblique = 85 * kDegrees;
 constexpr size_t kMaxDashes = 64;
 constexpr char kStandInX[] = "1e300";
 constexpr double kStandIn = 1e300;
+constexpr char kPatternStandInX[] = "2e300";
+constexpr double kPatternStandIn = 2e300;
 
 // Block flags that keep a block off the list: anonymous, external reference, overlay,
 // dependent on an external reference.
@@ -115,6 +117,14 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     Feed(20, std::to_string(standIns_.size()));
     standIns_.push_back(std::move(entity));
     return true;
+  }
+
+  void FeedHatchPattern(std::vector<HatchLine> lines) {
+    if (lines.empty() || patterns_.size() >= standInsLeft_) return;
+    Feed(0, "POINT");
+    Feed(10, kPatternStandInX);
+    Feed(20, std::to_string(patterns_.size()));
+    patterns_.push_back(std::move(lines));
   }
 
   void Finish() {
@@ -217,6 +227,11 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
 
   void addPoint(const DL_PointData& d) override {
     if (d.x == kStandIn) return AddStandIn(d.y);
+    if (d.x == kPatternStandIn) {
+      if (d.y >= 0 && d.y < static_cast<double>(patterns_.size()))
+        nextPattern_ = std::move(patterns_[static_cast<size_t>(d.y)]);
+      return;
+    }
     Add(EntityKind::kPoint).points = {{d.x, d.y}};
   }
   void addLine(const DL_LineData& d) override {
@@ -298,6 +313,8 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   void addHatch(const DL_HatchData& d) override {
     Entity& e = Add(EntityKind::kFill);
     e.filled = d.solid;
+    if (!d.solid) e.hatchLines = std::move(nextPattern_);
+    nextPattern_.clear();
     complex_ = Complex::kHatch;
   }
   void addHatchLoop(const DL_HatchLoopData&) override {
@@ -643,6 +660,8 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   std::string mtextChunks_;
   bool attributeOwner_ = false;
   std::vector<Entity> standIns_;  // entities read without dxflib, by their stand-ins
+  std::vector<std::vector<HatchLine>> patterns_;  // of hatches, by their stand-ins
+  std::vector<HatchLine> nextPattern_;            // for the HATCH dxflib reads next
 };
 
 DxfBuilder::DxfBuilder(Drawing* drawing, const ReadLimits& limits)
@@ -650,6 +669,9 @@ DxfBuilder::DxfBuilder(Drawing* drawing, const ReadLimits& limits)
 DxfBuilder::~DxfBuilder() = default;
 void DxfBuilder::Feed(int code, std::string_view value) { adapter_->Feed(code, value); }
 bool DxfBuilder::FeedEntity(Entity entity) { return adapter_->FeedEntity(std::move(entity)); }
+void DxfBuilder::FeedHatchPattern(std::vector<HatchLine> lines) {
+  adapter_->FeedHatchPattern(std::move(lines));
+}
 void DxfBuilder::Finish() { adapter_->Finish(); }
 
 double UnitToMillimetres(int insUnits) {

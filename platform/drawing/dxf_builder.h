@@ -23,6 +23,8 @@ class DxfBuilder {
   // fed next (layer, colour, linetype) are its own. False when it is beyond what is kept: then
   // feed nothing of it.
   bool FeedEntity(Entity entity);
+  // The pattern of the HATCH fed next (dxflib doesn't read it).
+  void FeedHatchPattern(std::vector<HatchLine> lines);
   // Ends the last entity, ties inserts to their blocks and lists the blocks to report.
   void Finish();
 

@@ -92,6 +92,43 @@ Entity TiltedArc(const Record& r) {
   return e;
 }
 
+std::vector<HatchLine> HatchPattern(const Record& r) {
+  constexpr size_t kMaxLines = 64, kMaxDashes = 32;
+  std::vector<HatchLine> lines;
+  bool inPattern = false;
+  for (const DxfPair& p : r) {
+    if (p.code == 78) inPattern = true;
+    if (!inPattern) continue;
+    if (p.code == 53) {
+      if (lines.size() >= kMaxLines) break;
+      lines.push_back({Value(p, 0) * std::numbers::pi / 180, {}, {}, {}});
+      continue;
+    }
+    if (lines.empty()) continue;
+    HatchLine& line = lines.back();
+    switch (p.code) {
+      case 43:
+        line.base.x = Value(p, 0);
+        break;
+      case 44:
+        line.base.y = Value(p, 0);
+        break;
+      case 45:
+        line.offset.x = Value(p, 0);
+        break;
+      case 46:
+        line.offset.y = Value(p, 0);
+        break;
+      case 49:
+        if (line.dashes.size() < kMaxDashes) line.dashes.push_back(Value(p, 0));
+        break;
+      default:
+        break;
+    }
+  }
+  return lines;
+}
+
 bool NeedsOwnReading(const Record& lwpolyline) {
   if (!NormalOf(lwpolyline).IsDefault()) return true;
   for (const DxfPair& p : lwpolyline)

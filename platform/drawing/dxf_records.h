@@ -37,6 +37,9 @@ bool PolylineSequence(const Record& head, const std::vector<Record>& vertices,
 // A CIRCLE or ARC whose plane is tilted (neither up nor down): its outline as seen from above.
 Entity TiltedArc(const Record& arc);
 
+// The pattern lines of a HATCH record (none for a solid one).
+std::vector<HatchLine> HatchPattern(const Record& hatch);
+
 // Points in an entity's own coordinate system, for a normal, seen from above in the world.
 class Ocs {
  public:

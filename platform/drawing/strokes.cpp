@@ -1,5 +1,6 @@
 #include "platform/drawing/strokes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -120,6 +121,84 @@ bool CutIntoDashes(const std::vector<Point>& line, const std::vector<double>& pa
   }
   if (drawing && current.size() > 1) dashes->push_back(current);
   return true;
+}
+
+namespace {
+
+double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+Point Minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+
+// Where the line through `origin` along `d` (normal `n`) crosses the rings, along `d`.
+void Crossings(const std::vector<Point>& points, const std::vector<std::uint32_t>& ringSizes,
+               Point origin, Point d, Point n, std::vector<double>* ts) {
+  ts->clear();
+  size_t at = 0;
+  for (std::uint32_t size : ringSizes) {
+    if (at + size > points.size()) break;
+    for (size_t i = 0; i < size; ++i) {
+      const Point p = Minus(points[at + i], origin), q = Minus(points[at + (i + 1) % size], origin);
+      const double sp = Dot(p, n), sq = Dot(q, n);
+      if ((sp > 0) == (sq > 0)) continue;
+      const double tp = Dot(p, d), tq = Dot(q, d);
+      ts->push_back(tp + (tq - tp) * sp / (sp - sq));
+    }
+    at += size;
+  }
+  std::sort(ts->begin(), ts->end());
+}
+
+}  // namespace
+
+void HatchPieces(const std::vector<Point>& points, const std::vector<std::uint32_t>& ringSizes,
+                 const std::vector<HatchLine>& lines, size_t maxLines, size_t maxPieces,
+                 const std::function<void(Point, Point)>& piece) {
+  if (points.empty()) return;
+  size_t pieces = 0;
+  std::vector<double> ts;
+  for (const HatchLine& line : lines) {
+    const Point d{std::cos(line.angle), std::sin(line.angle)}, n{-d.y, d.x};
+    Point offset = line.offset;
+    double spacing = Dot(offset, n);
+    if (spacing < 0) spacing = -spacing, offset = {-offset.x, -offset.y};
+    if (!(spacing > 1e-12) || !std::isfinite(spacing)) continue;
+    double lo = INFINITY, hi = -INFINITY;
+    for (const Point& p : points) {
+      lo = std::min(lo, Dot(p, n));
+      hi = std::max(hi, Dot(p, n));
+    }
+    const double first = std::ceil((lo - Dot(line.base, n)) / spacing);
+    const double last = std::floor((hi - Dot(line.base, n)) / spacing);
+    if (!(last - first < static_cast<double>(maxLines))) continue;
+    double period = 0;
+    for (double v : line.dashes) period += std::fabs(v);
+    for (double k = first; k <= last; ++k) {
+      const Point origin{line.base.x + k * offset.x, line.base.y + k * offset.y};
+      Crossings(points, ringSizes, origin, d, n, &ts);
+      auto emit = [&](double t0, double t1) {
+        if (pieces++ >= maxPieces) return false;
+        piece({origin.x + d.x * t0, origin.y + d.y * t0},
+              {origin.x + d.x * t1, origin.y + d.y * t1});
+        return true;
+      };
+      for (size_t i = 0; i + 1 < ts.size(); i += 2) {
+        const double t0 = ts[i], t1 = ts[i + 1];
+        if (!(period > 0)) {
+          if (!emit(t0, t1)) return;
+          continue;
+        }
+        // The dashes run from the line's origin, whole periods before the piece starts.
+        double at = std::floor(t0 / period) * period;
+        for (size_t e = 0; at < t1; e = (e + 1) % line.dashes.size()) {
+          const double length = std::fabs(line.dashes[e]);
+          if (line.dashes[e] >= 0) {
+            const double a = std::max(at, t0), b = std::min(at + length, t1);
+            if (a <= b && !emit(a, b)) return;
+          }
+          at += length;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace drawing

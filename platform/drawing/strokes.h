@@ -24,4 +24,12 @@ void WideBands(const Entity& path, const Matrix& toDevice, bool precise,
 bool CutIntoDashes(const std::vector<Point>& line, const std::vector<double>& pattern,
                    size_t maxDashes, std::vector<std::vector<Point>>* dashes);
 
+// The lines of a hatch pattern inside the hatch's rings (even-odd), dashed, in the entity's own
+// coordinates: each piece handed to `piece` by its two ends (equal for a dot). Families that
+// would need more than `maxLines` lines across the boundary are left out (at that density the
+// pattern is a blur); pieces stop after `maxPieces`.
+void HatchPieces(const std::vector<Point>& points, const std::vector<std::uint32_t>& ringSizes,
+                 const std::vector<HatchLine>& lines, size_t maxLines, size_t maxPieces,
+                 const std::function<void(Point, Point)>& piece);
+
 }  // namespace drawing

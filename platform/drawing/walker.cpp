@@ -16,6 +16,8 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr int kPreciseSegments = 256;  // per turn
 // Dashes per line beyond which it is drawn solid: at that density it looks solid anyway.
 constexpr size_t kMaxDashes = 20000;
+// Lines of one hatch pattern family across a boundary beyond which the family is left out.
+constexpr size_t kMaxHatchLines = 5000;
 
 class Walker {
  public:
@@ -232,8 +234,24 @@ class Walker {
     Stroke(points, e, cx, Shown(colour));
   }
 
+  // A pattern hatch shows its pattern lines alone, as CAD programs do; its boundary counts only
+  // for the extents.
+  void HatchPattern(const Entity& e, const Context& cx, COLORREF colour) {
+    const COLORREF shown = Shown(colour);
+    std::vector<Point> line(2);
+    HatchPieces(e.points, e.ringSizes, e.hatchLines, kMaxHatchLines,
+                static_cast<size_t>(std::max(0LL, limits_.maxPrimitives - spent_)),
+                [&](Point a, Point b) {
+                  line[0] = cx.m.Apply(a);
+                  line[1] = cx.m.Apply(b);
+                  Emit(2);
+                  sink_->Polyline(line, shown, Width(e, cx));
+                });
+  }
+
   void Fill(const Entity& e, const Context& cx, COLORREF colour) {
     if (e.points.empty()) return;
+    if (!e.filled && !e.hatchLines.empty() && !precise_) return HatchPattern(e, cx, colour);
     std::vector<Point> points = e.points;
     for (Point& p : points) p = cx.m.Apply(p);
     Emit(points.size());

@@ -53,6 +53,8 @@ const PeerCase kCases[] = {
     {"linetypes.dxf", "Dashes", 0.93},
     {"meshes.dxf", "Meshes", 0.9},
     {"ocs_extrusion.dxf", "Mirrored", 0.9},
+    {"dimension.dxf", "Measured", 0.9},
+    {"hatch_pattern.dxf", "Hatched", 0.9},
 };
 
 using Ink = std::vector<bool>;  // kSize x kSize, row by row, y down
