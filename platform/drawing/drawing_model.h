@@ -107,6 +107,8 @@ struct Text {
   bool isDefinition = false;      // an attribute definition: shown only in its own block
   bool isAttribute = false;       // an insert's attribute value
   bool multiline = false;         // MTEXT: the position is the corner or edge its attachment names
+  bool backwards = false;         // TEXT mirrored along its baseline
+  bool upsideDown = false;        // TEXT mirrored across its baseline
   int font = 0;                   // index into Drawing::fonts
   double oblique = 0;             // radians
   std::vector<TextPiece> pieces;  // MTEXT, laid out: what is drawn of it

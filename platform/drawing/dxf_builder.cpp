@@ -542,6 +542,8 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     const TextStyle style = StyleOf(d.style);
     t.font = style.font;
     t.oblique = style.oblique;
+    t.backwards = (d.textGenerationFlags & 2) != 0;
+    t.upsideDown = (d.textGenerationFlags & 4) != 0;
     t.isDefinition = definition;
     t.isAttribute = attribute;
     int h = d.hJustification, v = d.vJustification;

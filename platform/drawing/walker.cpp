@@ -279,8 +279,10 @@ class Walker {
     if (options_.text == 0) return;
     if (t.isDefinition && cx.depth > 0) return;
     if (t.isAttribute && !options_.attributes) return;
-    const Point dir{std::cos(t.rotation), std::sin(t.rotation)};
-    const Point up{-dir.y, dir.x};
+    // A mirrored text runs backwards or hangs upside down from its position.
+    const double along = t.backwards ? -1 : 1, upward = t.upsideDown ? -1 : 1;
+    const Point dir{along * std::cos(t.rotation), along * std::sin(t.rotation)};
+    const Point up{-upward * std::sin(t.rotation), upward * std::cos(t.rotation)};
     const TextFrame frame{Linear(cx.m, dir), Linear(cx.m, up)};
     const Point at = e.points[0];
     if (t.multiline) {

@@ -219,11 +219,12 @@ BOOL TextOutWide(Dc* d, int x, int y, UINT options, const RECT* rect, const std:
   QPointF origin = toReal.map(QPointF(0, 0));
   double k = draw.scale;
   QTransform linear(toReal.m11(), toReal.m12(), toReal.m21(), toReal.m22(), 0, 0);
-  if (flipped) linear = QTransform::fromScale(1, -1) * linear;
+  if (d->Page().determinant() < 0) linear = QTransform::fromScale(1, -1) * linear;
   QPointF along(linear.m11(), linear.m12()), down(linear.m21(), linear.m22());
   double sx = std::hypot(along.x(), along.y());
+  // What is left turned over is the world transform's mirror: the letters take it.
   bool reshaped = d->s.graphicsMode == GM_ADVANCED &&
-                  (std::fabs(sx - k) > 1e-3 * k ||
+                  (std::fabs(sx - k) > 1e-3 * k || linear.determinant() < 0 ||
                    std::fabs(along.x() * down.x() + along.y() * down.y()) > 1e-3 * k * k);
   QTransform glyphs;
   if (reshaped) {

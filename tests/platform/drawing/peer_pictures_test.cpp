@@ -45,6 +45,7 @@ struct PeerCase {
 const PeerCase kCases[] = {
     {"small_block.dxf", "Tiny", 0.9},
     {"attribute_definitions.dxf", "Door", 0.75, Window{-2, -2, 24, 24}},
+    {"attribute_definitions.dxf", "Door", 0.9},
     {"r12_spaces.dxf", "", 0.9},
     {"texts.dxf", "Label", 0.9},
     {"texts.dxf", "Caption", 0.9},

@@ -49,8 +49,9 @@ std::string Styled(const std::function<void(DxfText&)>& entities) {
   return text.EndSection().End();
 }
 
+// `mirror`: 2 backwards, 4 upside down.
 DxfText& Text(DxfText& d, double x, double y, double height, const std::string& value,
-              const std::string& style = "STANDARD", double widthFactor = 1) {
+              const std::string& style = "STANDARD", double widthFactor = 1, int mirror = 0) {
   return d.Add({{0, "TEXT"},
                 {8, "0"},
                 {10, DxfText::Num(x)},
@@ -59,7 +60,8 @@ DxfText& Text(DxfText& d, double x, double y, double height, const std::string& 
                 {40, DxfText::Num(height)},
                 {1, value},
                 {7, style},
-                {41, DxfText::Num(widthFactor)}});
+                {41, DxfText::Num(widthFactor)},
+                {71, std::to_string(mirror)}});
 }
 
 class TextRenderTest : public ::testing::Test {
@@ -181,6 +183,15 @@ TEST_F(TextRenderTest, StretchedAndSlantedTextsGoThroughAWorldTransform) {
   const auto fonts = Fonts(records);
   ASSERT_EQ(fonts.size(), 1u);
   EXPECT_EQ(fonts[0].face, "Times New Roman");
+
+  // Mirrored texts: backwards runs along -x, upside down hangs along +y.
+  for (int mirror : {2, 4}) {
+    Open(Styled([mirror](DxfText& d) { Text(d, 0, 0, 10, "Mirror", "STANDARD", 1, mirror); }));
+    const auto mirrored = Transforms(Records(1));
+    ASSERT_FALSE(mirrored.empty());
+    EXPECT_FLOAT_EQ(mirrored.back()[0], mirror == 2 ? -1 : 1) << mirror;
+    EXPECT_FLOAT_EQ(mirrored.back()[3], mirror == 4 ? -1 : 1) << mirror;
+  }
 }
 
 TEST_F(TextRenderTest, SmallTextIsDrawnNotBoxed) {
@@ -199,15 +210,16 @@ TEST_F(TextRenderTest, InkFillsTheMeasuredExtentsAndStaysInside) {
     const char* value;
     const char* style;
     double widthFactor;
+    int mirror = 0;
   };
-  const Case cases[] = {{"ETAIL ym", "STANDARD", 1},
-                        {"DETAIL", "Shape", 1},
-                        {"Wide", "STANDARD", 1.6},
-                        {"Slanted", "Slanted", 1}};
+  const Case cases[] = {{"ETAIL ym", "STANDARD", 1},     {"DETAIL", "Shape", 1},
+                        {"Wide", "STANDARD", 1.6},       {"Slanted", "Slanted", 1},
+                        {"Backwards", "STANDARD", 1, 2}, {"Upside down", "STANDARD", 1, 4}};
   constexpr int kMargin = 20;
   constexpr double kScale = 4;
   for (const Case& c : cases) {
-    Open(Styled([&c](DxfText& d) { Text(d, 0, 0, 10, c.value, c.style, c.widthFactor); }));
+    Open(
+        Styled([&c](DxfText& d) { Text(d, 0, 0, 10, c.value, c.style, c.widthFactor, c.mirror); }));
     const int w = static_cast<int>(std::lround(width_ * kScale));
     const int h = static_cast<int>(std::lround(height_ * kScale));
     DibSurface surface(w + 2 * kMargin, h + 2 * kMargin);
