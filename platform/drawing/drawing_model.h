@@ -107,6 +107,7 @@ struct Text {
   bool isDefinition = false;      // an attribute definition: shown only in its own block
   bool isAttribute = false;       // an insert's attribute value
   bool multiline = false;         // MTEXT: the position is the corner or edge its attachment names
+  int spread = 0;                 // TEXT from points[0] to points[1]: 3 aligned, 5 fit
   bool backwards = false;         // TEXT mirrored along its baseline
   bool upsideDown = false;        // TEXT mirrored across its baseline
   int font = 0;                   // index into Drawing::fonts

@@ -547,8 +547,12 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     t.isDefinition = definition;
     t.isAttribute = attribute;
     int h = d.hJustification, v = d.vJustification;
-    if (h == 3 || h == 5) h = 0, v = 0;  // aligned and fit: from the first point
-    if (h == 4) h = 1, v = 2;            // middle
+    if (h == 3 || h == 5) {  // aligned and fit: on the baseline from the first point to the second
+      t.spread = h;
+      e.points = {{d.ipx, d.ipy}, {d.apx, d.apy}};
+      return;
+    }
+    if (h == 4) h = 1, v = 2;  // middle
     t.horizontal = std::clamp(h, 0, 2);
     t.vertical = std::clamp(v, 0, 3);
     const bool aligned = t.horizontal != 0 || t.vertical != 0;

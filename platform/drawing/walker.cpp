@@ -279,10 +279,25 @@ class Walker {
     if (options_.text == 0) return;
     if (t.isDefinition && cx.depth > 0) return;
     if (t.isAttribute && !options_.attributes) return;
+    const FontChoice& font = FontOf(t.font);
+    double rotation = t.rotation, height = t.height, widthFactor = t.widthFactor;
+    double advance = t.multiline || t.lines.empty() ? 0 : TextAdvance(font, t.lines[0]);
+    if (t.spread != 0 && e.points.size() > 1 && advance > 0) {
+      // Aligned text is as high as it must be to span its points, fit text as wide.
+      const double dx = e.points[1].x - e.points[0].x, dy = e.points[1].y - e.points[0].y;
+      const double span = std::hypot(dx, dy);
+      if (span > 0) {
+        rotation = std::atan2(dy, dx);
+        if (t.spread == 3)
+          height = span / (advance * widthFactor);
+        else
+          widthFactor = span / (advance * height);
+      }
+    }
     // A mirrored text runs backwards or hangs upside down from its position.
     const double along = t.backwards ? -1 : 1, upward = t.upsideDown ? -1 : 1;
-    const Point dir{along * std::cos(t.rotation), along * std::sin(t.rotation)};
-    const Point up{-upward * std::sin(t.rotation), upward * std::cos(t.rotation)};
+    const Point dir{along * std::cos(rotation), along * std::sin(rotation)};
+    const Point up{-upward * std::sin(rotation), upward * std::cos(rotation)};
     const TextFrame frame{Linear(cx.m, dir), Linear(cx.m, up)};
     const Point at = e.points[0];
     if (t.multiline) {
@@ -295,20 +310,19 @@ class Walker {
       return;
     }
     if (t.lines.empty() || t.lines[0].empty()) return;
-    const FontChoice& font = FontOf(t.font);
     const FaceMetrics metrics = MetricsOf(font);
     // Bottom, middle and top alignments become the baseline they put the letters on.
     double lift = 0;
-    if (t.vertical == 1) lift = t.height * metrics.descender / metrics.capital;
-    if (t.vertical == 2) lift = -t.height / 2;
-    if (t.vertical == 3) lift = -t.height;
+    if (t.vertical == 1) lift = height * metrics.descender / metrics.capital;
+    if (t.vertical == 2) lift = -height / 2;
+    if (t.vertical == 3) lift = -height;
     TextPiece line;
     line.text = t.lines[0];
-    line.height = t.height;
-    line.widthFactor = t.widthFactor;
+    line.height = height;
+    line.widthFactor = widthFactor;
     line.oblique = t.oblique;
     line.font = t.font;
-    line.width = TextAdvance(font, line.text) * t.height * t.widthFactor;
+    line.width = advance * height * widthFactor;
     Run(cx, frame, {at.x + up.x * lift, at.y + up.y * lift}, line, t.horizontal, Shown(colour));
   }
 

@@ -14,6 +14,8 @@
 #include "platform/com/com.h"
 #include "platform/drawing/components.h"
 #include "platform/drawing/dxf_reader.h"
+#include "platform/drawing/font_map.h"
+#include "platform/drawing/text_measure.h"
 #include "platform/drawing/walker.h"
 #include "tests/platform/drawing/dib_surface.h"
 #include "tests/platform/drawing/dxf_text.h"
@@ -271,3 +273,46 @@ TEST_F(TextRenderTest, MultilineTextsWrapAtTheirWidth) {
 }
 
 }  // namespace
+
+namespace drawing {
+namespace {
+
+// A TEXT spread from (10, 5) to the second point: 3 aligned, 5 fit.
+Extents SpreadExtents(int spread, double x2, double y2) {
+  DxfText text;
+  text.BeginEntities().Add({{0, "TEXT"},
+                            {8, "0"},
+                            {10, "10"},
+                            {20, "5"},
+                            {30, "0"},
+                            {40, "5"},
+                            {1, "Span"},
+                            {72, std::to_string(spread)},
+                            {11, DxfText::Num(x2)},
+                            {21, DxfText::Num(y2)},
+                            {31, "0"}});
+  Drawing d;
+  EXPECT_TRUE(ReadDxf(text.EndSection().End(), &d));
+  return BlockExtents(d, d.modelSpace);
+}
+
+TEST(TextSpread, FitAndAlignedTextsSpanTheirPoints) {
+  const FaceMetrics m = MetricsOf(FontChoice());
+  const double tall = (m.ascender + m.descender) / m.capital;  // the box, in capital heights
+  // Fit: as wide as the span, as high as its height.
+  const Extents fit = SpreadExtents(5, 50, 5);
+  EXPECT_NEAR(fit.minX, 10, 1e-9);
+  EXPECT_NEAR(fit.maxX, 50, 1e-9);
+  EXPECT_NEAR(fit.Height(), 5 * tall, 1e-9);
+  // Aligned: as high as the span needs at its width factor.
+  const Extents aligned = SpreadExtents(3, 50, 5);
+  EXPECT_NEAR(aligned.maxX, 50, 1e-9);
+  EXPECT_NEAR(aligned.Height(), 40 / TextAdvance(FontChoice(), "Span") * tall, 1e-9);
+  // Upwards: the text turns to run along the span.
+  const Extents up = SpreadExtents(5, 10, 45);
+  EXPECT_NEAR(up.maxY, 45, 1e-9);
+  EXPECT_NEAR(up.Width(), 5 * tall, 1e-9);
+}
+
+}  // namespace
+}  // namespace drawing
