@@ -81,7 +81,7 @@ enum TextDecoration : std::uint8_t {
 
 // A laid-out piece of a multiline text: one font, height and colour on one line. `at` is its
 // baseline's start along the text and up from the insertion point, in drawing units; an empty
-// piece with `bar` > 0 is the bar of a stacked fraction, that long.
+// piece with `bar` > 0 is the bar of a stacked fraction, that long (rising `barRise`).
 struct TextPiece {
   std::string text;  // ANSI
   Point at;
@@ -94,6 +94,7 @@ struct TextPiece {
   Colour colour;
   std::uint8_t decorations = 0;
   double bar = 0;
+  double barRise = 0;  // a slanted bar's rise over its length
 };
 
 struct Text {

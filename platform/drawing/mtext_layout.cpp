@@ -342,14 +342,16 @@ class Layout {
   }
 
   // The upper part above the lower, both smaller, centred on each other; a bar between them
-  // for a fraction.
+  // for a fraction. A slanted fraction ("#") puts them side by side, a slash between.
   void PlaceStack(const Item& item) {
     Style small = item.style;
     small.height *= kStackScale;
     small.decorations = 0;
     const double h = item.style.height;
     const double upper = Width(small, item.text), lower = Width(small, item.lower);
-    const double width = std::max(upper, lower);
+    const bool slanted = item.stackKind == '#';
+    const double slash = 0.3 * h;
+    const double width = slanted ? upper + slash + lower : std::max(upper, lower);
     if (Wraps(width)) {
       EndLine(h);
       lines_.emplace_back();
@@ -357,7 +359,15 @@ class Layout {
     Line& line = lines_.back();
     line.height = std::max(line.height, h);
     const double middle = h / 2, gap = 0.1 * h;
-    if (piecesLeft_ >= 3) {
+    if (slanted && piecesLeft_ >= 3) {
+      piecesLeft_ -= 3;
+      line.pieces.push_back(Piece(small, item.text, {x_, h - small.height}, upper));
+      line.pieces.push_back(Piece(small, item.lower, {x_ + upper + slash, 0}, lower));
+      TextPiece bar = Piece(item.style, {}, {x_ + upper + gap, 0}, slash - 2 * gap);
+      bar.bar = slash - 2 * gap;
+      bar.barRise = h;
+      line.pieces.push_back(bar);
+    } else if (!slanted && piecesLeft_ >= 3) {
       piecesLeft_ -= 3;
       line.pieces.push_back(
           Piece(small, item.text, {x_ + (width - upper) / 2, middle + gap}, upper));

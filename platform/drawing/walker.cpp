@@ -357,13 +357,13 @@ class Walker {
   void Piece(const Context& cx, const TextFrame& frame, Point start, Point dir, Point up,
              const TextPiece& p, COLORREF colour) {
     if (!p.text.empty()) Run(cx, frame, start, p, 0, colour);
-    auto line = [&](double height, double length) {
+    auto line = [&](double height, double length, double rise = 0) {
       const Point a{start.x + up.x * height, start.y + up.y * height};
-      const Point b{a.x + dir.x * length, a.y + dir.y * length};
+      const Point b{a.x + dir.x * length + up.x * rise, a.y + dir.y * length + up.y * rise};
       Emit(2);
       sink_->Polyline({cx.m.Apply(a), cx.m.Apply(b)}, colour, 0);
     };
-    if (p.bar > 0) line(0, p.bar);
+    if (p.bar > 0) line(0, p.bar, p.barRise);
     if (p.decorations & kUnderline) line(-0.2 * p.height, p.width);
     if (p.decorations & kOverline) line(1.2 * p.height, p.width);
     if (p.decorations & kStrikeThrough) line(0.5 * p.height, p.width);

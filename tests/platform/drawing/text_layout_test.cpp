@@ -150,6 +150,16 @@ TEST_F(MTextLayout, StacksPutTheUpperPartOverTheLower) {
   ASSERT_EQ(tolerance.size(), 2u);
   EXPECT_EQ(tolerance[0].text, "+1");
   EXPECT_EQ(tolerance[1].text, "-2");
+  // A slanted fraction: side by side, the upper part's top on the capitals, a slash between.
+  const auto slanted = Lay("\\S3#4;");
+  ASSERT_EQ(slanted.size(), 3u);
+  EXPECT_EQ(slanted[0].text, "3");
+  EXPECT_DOUBLE_EQ(slanted[0].at.x, 0);
+  EXPECT_DOUBLE_EQ(slanted[0].at.y, -2 + 2 - 1.4);
+  EXPECT_EQ(slanted[1].text, "4");
+  EXPECT_DOUBLE_EQ(slanted[1].at.x, 1.4 + 0.6);
+  EXPECT_DOUBLE_EQ(slanted[1].at.y, -2);
+  EXPECT_DOUBLE_EQ(slanted[2].barRise, 2);
   const auto escaped = Lay("\\Sa\\/b;");
   ASSERT_EQ(escaped.size(), 1u);
   EXPECT_EQ(escaped[0].text, "a/b");
