@@ -231,8 +231,8 @@ HRESULT Display::DrawDocument(HDC dc, IDrawingDocument* document, double rotatio
   const Matrix toDevice =
       ViewMatrix(extents, rotation, x, y, width, height, panX, panY, scaleX, scaleY);
   DcPainter painter(dc, options_.text);
-  doc->Spend(
-      WalkBlock(*doc->drawing(), *block, toDevice, options_, false, &painter, doc->WalkBudget()));
+  doc->Spend(WalkBlock(*doc->drawing(), *block, toDevice, options_, false, &painter,
+                       doc->WalkBudget(), &extents));
   return S_OK;
 }
 

@@ -143,6 +143,10 @@ struct Entity {
   // point; empty when the path is a line.
   std::vector<double> widths;
   std::vector<HatchLine> hatchLines;  // kFill of a pattern hatch
+  // kPath of RAY (1) and XLINE (2): from points[0] through points[1], on without end (a ray)
+  // or both ways; drawn across the extents of what else is drawn.
+  std::uint8_t infinite = 0;
+  bool background = false;  // kFill of a WIPEOUT: in the background colour
   std::vector<std::uint32_t> ringSizes;
   bool closed = false;
   bool filled = true;  // kFill: false for pattern hatches and 3DFACE, drawn as outlines

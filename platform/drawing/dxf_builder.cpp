@@ -237,6 +237,8 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   void addLine(const DL_LineData& d) override {
     Add(EntityKind::kPath).points = {{d.x1, d.y1}, {d.x2, d.y2}};
   }
+  void addXLine(const DL_XLineData& d) override { AddInfinite(d.bx, d.by, d.dx, d.dy, 2); }
+  void addRay(const DL_RayData& d) override { AddInfinite(d.bx, d.by, d.dx, d.dy, 1); }
   void addArc(const DL_ArcData& d) override {
     if (!(d.radius > 0)) return;
     Entity& e = Add(EntityKind::kArc);
@@ -477,6 +479,14 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     return *current_;
   }
 
+  void AddInfinite(double x, double y, double dx, double dy, std::uint8_t kind) {
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0) || !Sane(length)) return;
+    Entity& e = Add(EntityKind::kPath);
+    e.points = {{x, y}, {x + dx / length, y + dy / length}};
+    e.infinite = kind;
+  }
+
   void AddStandIn(double index) {
     if (!(index >= 0 && index < static_cast<double>(standIns_.size()))) return;
     Entity& built = standIns_[static_cast<size_t>(index)];
@@ -489,6 +499,7 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     e.paperSpace = common.paperSpace;
     e.linetype = common.linetype;
     e.linetypeScale = common.linetypeScale;
+    for (std::string& line : e.text.lines) line = ToAnsi(line);
   }
 
   // The entity Add made last.

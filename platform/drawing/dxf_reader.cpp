@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/drawing/dxf_builder.h"
+#include "platform/drawing/dxf_kinds.h"
 #include "platform/drawing/dxf_pairs.h"
 #include "platform/drawing/dxf_records.h"
 
@@ -63,7 +64,15 @@ class RecordFeeder {
     }
     if (type == "LWPOLYLINE" && NeedsOwnReading(record))
       return FeedEntities(record, {LightPolyline(record)});
-    if (type == "DIMENSION") return FeedDimension(record);
+    if (type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION")
+      return FeedDimension(record);
+    if (type == "ACAD_TABLE") return FeedTable(record);
+    if (type == "IMAGE" || type == "WIPEOUT")
+      return FeedEntities(record, ImageFrame(record, type == "WIPEOUT"));
+    if (type == "MLINE") return FeedEntities(record, MultiLine(record));
+    if (type == "MESH") return FeedEntities(record, MeshFaces(record));
+    if (type == "MULTILEADER" || type == "MLEADER")
+      return FeedEntities(record, MultiLeader(record));
     if (type == "ATTDEF" || type == "ATTRIB") return FeedAttribute(record, type == "ATTDEF");
     if ((type == "SOLID" || type == "TRACE") && !Find(record, 13)) return FeedSolid(record);
     if (type == "VERTEX") return;  // no head to hang it on
@@ -166,15 +175,20 @@ class RecordFeeder {
   }
 
   // A dimension is drawn through its block, which holds its lines, arrows and text where
-  // they stand: an insert of that block at its insertion point (the origin as a rule).
-  void FeedDimension(const Record& record) {
+  // they stand: an insert of that block at its insertion point (the origin as a rule). A
+  // table too, at its own insertion point.
+  void FeedDimension(const Record& record) { FeedBlockOf(record, 12); }
+  void FeedTable(const Record& record) { FeedBlockOf(record, 10); }
+
+  // An insert of the record's block (group 2) at the point of group `xCode`.
+  void FeedBlockOf(const Record& record, int xCode) {
     const DxfPair* block = Find(record, 2);
     if (block == nullptr || block->value.empty()) return;
     builder_->Feed(0, "INSERT");
     FeedCommon(record);
     builder_->Feed(2, std::string(block->value));
-    const DxfPair* x = Find(record, 12);
-    const DxfPair* y = Find(record, 22);
+    const DxfPair* x = Find(record, xCode);
+    const DxfPair* y = Find(record, xCode + 10);
     builder_->Feed(10, x ? ValueFor(record, *x) : "0");
     builder_->Feed(20, y ? ValueFor(record, *y) : "0");
   }

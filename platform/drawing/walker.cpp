@@ -40,6 +40,7 @@ class Walker {
   };
 
   WalkCost Cost() const { return {spent_, visits_, points_}; }
+  void SetDeviceBounds(const Extents& bounds) { bounds_ = bounds; }
 
   void Walk(const Block& block, const Context& cx) {
     for (const Entity& e : block.entities) {
@@ -173,8 +174,35 @@ class Walker {
         });
   }
 
+  // The part of a ray or construction line inside the device bounds (Liang-Barsky).
+  void Infinite(const Entity& e, const Context& cx, COLORREF colour) {
+    if (precise_ || bounds_.empty || e.points.size() < 2) return;
+    const Point a = cx.m.Apply(e.points[0]), b = cx.m.Apply(e.points[1]);
+    const Point d{b.x - a.x, b.y - a.y};
+    double t0 = e.infinite == 1 ? 0 : -INFINITY, t1 = INFINITY;
+    const double p[4] = {-d.x, d.x, -d.y, d.y};
+    const double q[4] = {a.x - bounds_.minX, bounds_.maxX - a.x, a.y - bounds_.minY,
+                         bounds_.maxY - a.y};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
+    }
+    if (!(t0 <= t1) || !std::isfinite(t0) || !std::isfinite(t1)) return;
+    Emit(2);
+    Stroke({{a.x + d.x * t0, a.y + d.y * t0}, {a.x + d.x * t1, a.y + d.y * t1}}, e, cx,
+           Shown(colour));
+  }
+
   void Path(const Entity& e, const Context& cx, COLORREF colour) {
     if (e.points.empty()) return;
+    if (e.infinite != 0) return Infinite(e, cx, colour);
     if (!e.widths.empty()) return WidePath(e, cx, colour);
     std::vector<Point> points = e.bulges.empty()
                                     ? e.points
@@ -252,6 +280,13 @@ class Walker {
   void Fill(const Entity& e, const Context& cx, COLORREF colour) {
     if (e.points.empty()) return;
     if (!e.filled && !e.hatchLines.empty() && !precise_) return HatchPattern(e, cx, colour);
+    if (e.background) {
+      std::vector<Point> points = e.points;
+      for (Point& p : points) p = cx.m.Apply(p);
+      Emit(points.size());
+      sink_->Polygons(points, e.ringSizes, options_.background);
+      return;
+    }
     std::vector<Point> points = e.points;
     for (Point& p : points) p = cx.m.Apply(p);
     Emit(points.size());
@@ -410,7 +445,8 @@ class Walker {
   PrimitiveSink* sink_;
   WalkLimits limits_;
   std::vector<bool> onStack_;
-  int layer_ = 0;  // of the entity being walked
+  int layer_ = 0;   // of the entity being walked
+  Extents bounds_;  // device box rays and construction lines are drawn across
   std::vector<std::vector<Point>> dashes_;
   long long spent_ = 0;
   long long visits_ = 0;
@@ -440,17 +476,7 @@ class ExtentsSink final : public PrimitiveSink {
   }
 
  private:
-  void Add(Point p) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-    if (result.empty) {
-      result = {p.x, p.y, p.x, p.y, false};
-      return;
-    }
-    result.minX = std::min(result.minX, p.x);
-    result.minY = std::min(result.minY, p.y);
-    result.maxX = std::max(result.maxX, p.x);
-    result.maxY = std::max(result.maxY, p.y);
-  }
+  void Add(Point p) { result.Include(p); }
 };
 
 }  // namespace
@@ -480,8 +506,18 @@ void TextBox(const TextRun& run, Point corners[4]) {
 
 WalkCost WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toDevice,
                    const ViewOptions& options, bool precise, PrimitiveSink* sink,
-                   const WalkLimits& limits) {
+                   const WalkLimits& limits, const Extents* bounds) {
   Walker walker(drawing, options, precise, sink, limits);
+  if (bounds != nullptr && !bounds->empty && !precise) {
+    // The bounds as the device sees them: the box around their four corners.
+    Extents device;
+    for (const Point& corner :
+         {Point{bounds->minX, bounds->minY}, Point{bounds->maxX, bounds->minY},
+          Point{bounds->maxX, bounds->maxY}, Point{bounds->minX, bounds->maxY}}) {
+      device.Include(toDevice.Apply(corner));
+    }
+    walker.SetDeviceBounds(device);
+  }
   Walker::Context cx;
   cx.m = toDevice;
   cx.topLevelIsModel = &block == &drawing.modelSpace;

@@ -2,6 +2,8 @@
 // drawn, in device coordinates and resolved colours, to a sink: the DC painter or the extents.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,24 @@ struct WalkLimits {
   long long maxPoints = 1 << 23;
 };
 
+struct Extents {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool empty = true;
+  double Width() const { return empty ? 0 : maxX - minX; }
+  double Height() const { return empty ? 0 : maxY - minY; }
+  void Include(Point p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (empty) {
+      *this = {p.x, p.y, p.x, p.y, false};
+      return;
+    }
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+};
+
 // What one walk spent of its limits.
 struct WalkCost {
   long long primitives = 0;
@@ -79,20 +99,15 @@ struct WalkCost {
 
 // Sends block (the model space, or one of drawing.blocks) through `toDevice`. `precise` cuts
 // curves finely whatever their size (for extents).
+// Rays and construction lines are drawn across `bounds` (drawing units of `block`), or not at
+// all without them; they count for no extents.
 WalkCost WalkBlock(const Drawing& drawing, const Block& block, const Matrix& toDevice,
                    const ViewOptions& options, bool precise, PrimitiveSink* sink,
-                   const WalkLimits& limits = {});
+                   const WalkLimits& limits = {}, const Extents* bounds = nullptr);
 
 // Box of a text line: its measured advance, from the font's descenders to its tall letters,
 // slanted with the text.
 void TextBox(const TextRun& run, Point corners[4]);
-
-struct Extents {
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  bool empty = true;
-  double Width() const { return empty ? 0 : maxX - minX; }
-  double Height() const { return empty ? 0 : maxY - minY; }
-};
 
 // Extents of what the block draws with the default view options, in drawing units.
 Extents BlockExtents(const Drawing& drawing, const Block& block, const WalkLimits& limits = {},

@@ -56,6 +56,9 @@ const PeerCase kCases[] = {
     {"ocs_extrusion.dxf", "Mirrored", 0.9},
     {"dimension.dxf", "Measured", 0.9},
     {"hatch_pattern.dxf", "Hatched", 0.9},
+    {"wipeout_and_image.dxf", "Covered", 0.9},
+    {"mline.dxf", "Wall", 0.9},
+    {"multileader.dxf", "Callout", 0.8},
 };
 
 using Ink = std::vector<bool>;  // kSize x kSize, row by row, y down

@@ -2,7 +2,10 @@
 // hands the device context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "platform/drawing/aci.h"
 #include "platform/drawing/dxf_reader.h"
@@ -53,7 +56,7 @@ std::vector<Shape> Draw(const Drawing& d, double scale, const ViewOptions& optio
   Recorder r;
   WalkBlock(d, *block,
             ViewMatrix(e, 0, 0, 0, e.Width() * scale, e.Height() * scale, 0, 0, scale, scale),
-            options, false, &r);
+            options, false, &r, {}, &e);
   return r.shapes;
 }
 
@@ -431,4 +434,52 @@ TEST(Placement, WidePolylinesAreFilledBandsAndLinetypesAreDashes) {
   EXPECT_EQ(spans(one, 1), (Spans{{0, 2}, {3, 5}, {6, 8}}));
   EXPECT_EQ(spans(one, 0), (Spans{{0, 1}, {1.5, 2.5}, {3, 4}, {4.5, 5.5}}));
   EXPECT_EQ(spans(Draw(dashed("2"), 1), 1), (Spans{{0, 4}, {6, 9}}));
+}
+
+TEST(Placement, RaysAndConstructionLinesCrossTheExtentsOfTheRest) {
+  // A 20 x 10 box, a ray from (5, 5) to the right and a construction line up through (10, 5).
+  const Drawing d = Read(DxfText()
+                             .BeginEntities()
+                             .Line(0, 0, 20, 0)
+                             .Line(20, 0, 20, 10)
+                             .Line(20, 10, 0, 10)
+                             .Line(0, 10, 0, 0)
+                             .Add({{0, "RAY"}, {8, "0"}, {10, "5"}, {20, "5"}, {30, "0"}})
+                             .Add({{11, "1"}, {21, "0"}, {31, "0"}})
+                             .Add({{0, "XLINE"}, {8, "0"}, {10, "10"}, {20, "5"}, {30, "0"}})
+                             .Add({{11, "0"}, {21, "2"}, {31, "0"}})
+                             .EndSection()
+                             .End());
+  const Extents e = BlockExtents(d, d.modelSpace);
+  EXPECT_EQ(e.Width(), 20);
+  EXPECT_EQ(e.Height(), 10);
+  const std::vector<Shape> shapes = Draw(d, 1);  // y down: drawing y 5 is device y 5
+  ASSERT_EQ(shapes.size(), 6u);
+  ExpectPoint(shapes[4].points.front(), 5, 5);
+  ExpectPoint(shapes[4].points.back(), 20, 5);
+  ExpectPoint(shapes[5].points.front(), 10, 10);
+  ExpectPoint(shapes[5].points.back(), 10, 0);
+}
+
+TEST(Placement, AnImageShowsItsFrame) {
+  // 64 x 32 pixels inserted at (0, 12), 20 x 10 units large.
+  std::ifstream in(std::string(KV_FIXTURES) + "/drawing/peer/wipeout_and_image.dxf");
+  std::stringstream text;
+  text << in.rdbuf();
+  const Drawing d = Read(text.str());
+  const Block* framed = nullptr;
+  for (const Block& b : d.blocks)
+    if (b.name == "Framed") framed = &b;
+  ASSERT_NE(framed, nullptr);
+  ASSERT_EQ(framed->entities.size(), 1u);
+  const drawing::Entity& frame = framed->entities[0];
+  EXPECT_EQ(frame.kind, EntityKind::kPath);
+  EXPECT_TRUE(frame.closed);
+  ASSERT_EQ(frame.points.size(), 4u);
+  for (const Point corner : {Point{0, 12}, Point{20, 12}, Point{20, 22}, Point{0, 22}})
+    EXPECT_EQ(
+        std::count_if(frame.points.begin(), frame.points.end(),
+                      [&](Point p) { return std::hypot(p.x - corner.x, p.y - corner.y) < 1e-9; }),
+        1)
+        << corner.x << ", " << corner.y;
 }
