@@ -3,6 +3,9 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/toolkit/ansi_text.h"
@@ -16,6 +19,28 @@ namespace {
 constexpr int kThumbnailSide = 48;
 constexpr int kSymbolRole = Qt::UserRole;
 constexpr COLORREF kThumbnailMask = RGB(192, 192, 192);
+// Decoded thumbnails held at a time (48 x 48 x 4 bytes each), those nearest the visible items.
+constexpr int kHeldThumbnails = 4096;
+// One turn of idle decoding, so that input waits no longer than this.
+constexpr int kIdleSliceMs = 4;
+
+// An item whose thumbnail comes from the view's image list when the list shows it.
+class SymbolItem : public QListWidgetItem {
+ public:
+  SymbolItem(const QString& name, int symbol, const CImageList* images)
+      : QListWidgetItem(name, nullptr, QListWidgetItem::UserType), images_(images) {
+    setData(kSymbolRole, symbol);
+  }
+
+  QVariant data(int role) const override {
+    if (role == Qt::DecorationRole)
+      return images_->ExtractIcon(QListWidgetItem::data(kSymbolRole).toInt());
+    return QListWidgetItem::data(role);
+  }
+
+ private:
+  const CImageList* images_;
+};
 
 }  // namespace
 
@@ -55,45 +80,109 @@ CChildView::CChildView(QWidget* parent)
   symbolList->onKeyDown = [this] { OnSymbolClick(); };
   symbolList->onDoubleClick = [this] { OnSymbolDblClick(); };
   connect(symbolList, &QListWidget::itemActivated, this, [this] { OnSymbolClick(); });
+  connect(symbolList->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { FollowScrolling(); });
+  connect(symbolList->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { FollowScrolling(); });
+  idleDecoding.setInterval(0);
+  connect(&idleDecoding, &QTimer::timeout, this, [this] { DecodeWhileIdle(); });
   setFocusProxy(symbolList);
 }
 
-CChildView::~CChildView() { symbolImages.DeleteImageList(); }
+CChildView::~CChildView() {
+  // The items read the image list: they go first.
+  symbolList->clear();
+  symbolImages.DeleteImageList();
+}
 
 void CChildView::resizeEvent(QResizeEvent* event) {
   CView::resizeEvent(event);
   symbolList->setGeometry(rect());
   symbolList->raise();
   symbolList->show();
+  FollowScrolling();
 }
 
 void CChildView::FillSymbols(CLibraryStore* store, int library) {
+  idleDecoding.stop();
   symbolList->clear();
   int count = store->GetSymbolCount(library);
   symbolImages.DeleteImageList();
-  symbolImages.Create(kThumbnailSide, kThumbnailSide, ILC_COLOR24, 0, count);
-
+  symbolImages.Create(kThumbnailSide, kThumbnailSide, ILC_COLOR24, 0, 0);
+  // No room for the thumbnails: the list stays empty until the next fill.
+  if (!KeepThumbnails(*store, library)) return;
   // Every symbol keeps its slot, deleted or damaged, so image i stays symbol i's.
-  for (int i = 0; i < count; ++i) {
-    int storedSize = 0, rawSize = 0;
-    const BYTE* stored = store->GetThumbnail(library, i, &storedSize, &rawSize);
-    QImage image = ThumbnailToImage(stored, storedSize, rawSize);
-    if (image.isNull()) {
-      image = QImage(kThumbnailSide, kThumbnailSide, QImage::Format_RGB32);
-      image.fill(Qt::white);
-    }
-    symbolImages.Add(image, kThumbnailMask);
-  }
+  symbolImages.SetImageMaker(
+      count, [this](int symbol) { return MakeThumbnail(symbol); }, kThumbnailMask, kHeldThumbnails);
 
   for (int j = 0; j < count; ++j) {
     if (store->IsSymbolDeleted(library, j)) continue;
-    auto* item = new QListWidgetItem(symbolImages.ExtractIcon(j),
-                                     QStringFromAnsi(store->GetSymbolName(library, j)));
-    item->setData(kSymbolRole, j);
+    auto* item =
+        new SymbolItem(QStringFromAnsi(store->GetSymbolName(library, j)), j, &symbolImages);
     symbolList->addItem(item);
     if (j == 0) item->setSelected(true);
   }
   symbolList->viewport()->update();
+  idleDecoding.start();
+}
+
+bool CChildView::KeepThumbnails(const CLibraryStore& store, int library) {
+  const int count = store.GetSymbolCount(library);
+  thumbnailBytes.clear();
+  thumbnailSpans.clear();
+  try {
+    size_t total = 0;
+    thumbnailSpans.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      int storedSize = 0, rawSize = 0;
+      const BYTE* stored = store.GetThumbnail(library, i, &storedSize, &rawSize);
+      if (stored == nullptr || storedSize <= 0) storedSize = 0;
+      thumbnailSpans[i] = {total, storedSize, rawSize};
+      total += static_cast<size_t>(storedSize);
+    }
+    thumbnailBytes.resize(total);
+  } catch (const std::bad_alloc&) {
+    thumbnailBytes = {};
+    thumbnailSpans = {};
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    int storedSize = 0, rawSize = 0;
+    const BYTE* stored = store.GetThumbnail(library, i, &storedSize, &rawSize);
+    const StoredThumbnail& span = thumbnailSpans[i];
+    if (span.storedSize > 0)
+      std::memcpy(thumbnailBytes.data() + span.offset, stored,
+                  static_cast<size_t>(span.storedSize));
+  }
+  return true;
+}
+
+QImage CChildView::MakeThumbnail(int symbol) const {
+  const StoredThumbnail& span = thumbnailSpans[symbol];
+  QImage image;
+  if (span.storedSize > 0)
+    image = ThumbnailToImage(thumbnailBytes.data() + span.offset, span.storedSize, span.rawSize);
+  if (image.isNull()) {
+    image = QImage(kThumbnailSide, kThumbnailSide, QImage::Format_RGB32);
+    image.fill(Qt::white);
+  }
+  return image;
+}
+
+void CChildView::FollowScrolling() {
+  if (symbolList->count() == 0) return;
+  // The first item met along the viewport's top-left diagonal; the spacing may hide it at
+  // the very corner.
+  QListWidgetItem* first = nullptr;
+  for (int step = 0; first == nullptr && step < 64; step += 4)
+    first = symbolList->itemAt(QPoint(step, step));
+  if (first == nullptr) return;
+  symbolImages.SetFocus(first->data(kSymbolRole).toInt());
+  if (!idleDecoding.isActive()) idleDecoding.start();
+}
+
+void CChildView::DecodeWhileIdle() {
+  if (!symbolImages.MakeImagesUntil(QDeadlineTimer(kIdleSliceMs))) idleDecoding.stop();
 }
 
 int CChildView::NextSelectedFrom(int from) const {

@@ -1,10 +1,14 @@
 // The symbol view: a list in icon mode with one item per symbol of the active library that is
 // not deleted (thumbnail and name; the item's data is the symbol index). It keeps no reference
-// to the store: FillSymbols rebuilds the items and thumbnails from the store it is handed.
+// to the store: FillSymbols rebuilds the items from the store it is handed and keeps its own
+// copy of the stored thumbnails, which are decoded when an item is shown and, nearest the
+// visible items first, while the application is idle.
 #pragma once
 
 #include <QListWidget>
+#include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "platform/toolkit/frame.h"
 #include "platform/toolkit/imagelist.h"
@@ -58,7 +62,22 @@ class CChildView : public CView {
   int FirstSelectedSymbol() const;
   // Index of the first selected item at or after `from`, or -1.
   int NextSelectedFrom(int from) const;
+  // Copies the library's stored thumbnails; false when there is no room for them.
+  bool KeepThumbnails(const CLibraryStore& store, int library);
+  QImage MakeThumbnail(int symbol) const;
+  // Points the image list at the first visible item and resumes decoding around it.
+  void FollowScrolling();
+  void DecodeWhileIdle();
 
   CSymbolListCtrl* symbolList;
   CImageList symbolImages;
+
+  struct StoredThumbnail {
+    size_t offset;
+    int storedSize;
+    int rawSize;
+  };
+  std::vector<BYTE> thumbnailBytes;             // every stored thumbnail, one after another
+  std::vector<StoredThumbnail> thumbnailSpans;  // by symbol index
+  QTimer idleDecoding;
 };

@@ -2,7 +2,7 @@
 
 BOOL CImageList::Create(int cx, int cy, UINT, int initial, int grow) {
   if (cx <= 0 || cy <= 0) return FALSE;
-  images_.clear();
+  DeleteImageList();
   images_.reserve(static_cast<size_t>(std::max(initial, 0) + std::max(grow, 0)));
   cx_ = cx;
   cy_ = cy;
@@ -22,25 +22,102 @@ BOOL CImageList::Create(UINT bitmapId, int cx, int grow, COLORREF mask) {
 BOOL CImageList::DeleteImageList() {
   bool was = created_;
   images_.clear();
+  make_ = nullptr;
+  made_.clear();
+  slots_.clear();
   created_ = false;
   return was;
 }
 
-int CImageList::Add(const QImage& image, COLORREF mask) {
-  if (!created_ || image.isNull()) return -1;
+QPixmap CImageList::Prepared(const QImage& image, COLORREF mask) const {
   QImage fitted = image.size() == QSize(cx_, cy_)
                       ? image
                       : image.scaled(cx_, cy_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  images_.push_back(QPixmap::fromImage(mask == CLR_NONE ? fitted : MaskColour(fitted, mask)));
+  QImage masked = mask == CLR_NONE ? fitted : MaskColour(fitted, mask);
+  // Indexed images become true colour here, as any other image does in the pixmap.
+  if (masked.format() == QImage::Format_Indexed8)
+    masked = masked.convertToFormat(QImage::Format_ARGB32);
+  return QPixmap::fromImage(masked);
+}
+
+int CImageList::Add(const QImage& image, COLORREF mask) {
+  if (!created_ || image.isNull() || make_) return -1;
+  images_.push_back(Prepared(image, mask));
   return GetImageCount() - 1;
 }
 
+BOOL CImageList::SetImageMaker(int count, ImageMaker make, COLORREF mask, int keep) {
+  if (!created_ || !images_.empty() || count < 0 || keep <= 0 || !make) return FALSE;
+  images_.assign(static_cast<size_t>(count), QPixmap());
+  slots_.assign(static_cast<size_t>(count), Slot::kPending);
+  make_ = std::move(make);
+  makeMask_ = mask;
+  keep_ = static_cast<size_t>(keep);
+  focus_ = 0;
+  nextDistance_ = 0;
+  return TRUE;
+}
+
+void CImageList::SetFocus(int index) {
+  if (!make_ || index == focus_) return;
+  focus_ = std::clamp(index, 0, std::max(GetImageCount() - 1, 0));
+  nextDistance_ = 0;
+}
+
+void CImageList::Make(int index) const {
+  QImage image = make_(index);
+  if (image.isNull()) {
+    slots_[index] = Slot::kEmpty;
+    return;
+  }
+  images_[index] = Prepared(image, makeMask_);
+  slots_[index] = Slot::kHeld;
+  made_.insert(index);
+  DropFarthest(index);
+}
+
+void CImageList::DropFarthest(int kept) const {
+  while (made_.size() > keep_) {
+    int low = *made_.begin(), high = *made_.rbegin();
+    int farthest = Distance(high) >= Distance(low) ? high : low;
+    if (farthest == kept) farthest = farthest == high ? low : high;
+    images_[farthest] = QPixmap();
+    slots_[farthest] = Slot::kPending;
+    made_.erase(farthest);
+  }
+}
+
+BOOL CImageList::MakeImagesUntil(const QDeadlineTimer& deadline) {
+  if (!make_) return FALSE;
+  const int count = GetImageCount();
+  while (nextDistance_ < count) {
+    // Once the list is full, images no nearer than the farthest one held would only replace it.
+    if (made_.size() >= keep_) {
+      int farthest = std::max(Distance(*made_.begin()), Distance(*made_.rbegin()));
+      if (nextDistance_ >= farthest) return FALSE;
+    }
+    for (int index : {focus_ + nextDistance_, focus_ - nextDistance_}) {
+      if (index >= 0 && index < count && slots_[index] == Slot::kPending) Make(index);
+    }
+    ++nextDistance_;
+    if (deadline.hasExpired()) return nextDistance_ < count;
+  }
+  return FALSE;
+}
+
+const QPixmap& CImageList::Pixmap(int index) const {
+  if (make_ && slots_[index] == Slot::kPending) Make(index);
+  return images_[index];
+}
+
 QImage CImageList::GetImage(int index) const {
-  return index >= 0 && index < GetImageCount() ? images_[index].toImage() : QImage();
+  return index >= 0 && index < GetImageCount() ? Pixmap(index).toImage() : QImage();
 }
 
 QIcon CImageList::ExtractIcon(int index) const {
-  return index >= 0 && index < GetImageCount() ? QIcon(images_[index]) : QIcon();
+  if (index < 0 || index >= GetImageCount()) return QIcon();
+  const QPixmap& pixmap = Pixmap(index);
+  return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
 QImage CImageList::FromResourceImage(const ResourceImage& image) {
@@ -53,8 +130,18 @@ QImage CImageList::FromResourceImage(const ResourceImage& image) {
 }
 
 QImage CImageList::MaskColour(const QImage& image, COLORREF colour) {
-  QImage out = image.convertToFormat(QImage::Format_ARGB32);
   QRgb key = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  if (image.format() == QImage::Format_Indexed8) {
+    // The colour table says it for every pixel at once.
+    QImage out = image;
+    QList<QRgb> table = out.colorTable();
+    for (QRgb& entry : table) {
+      if ((entry & 0x00FFFFFF) == (key & 0x00FFFFFF) && qAlpha(entry) != 0) entry = 0;
+    }
+    out.setColorTable(table);
+    return out;
+  }
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
   const int width = out.width();
   const int height = out.height();
   for (int y = 0; y < height; ++y) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/toolkit/first_frame.h"
 #include "platform/toolkit/profile.h"
 #include "platform/toolkit/resource.h"
 
@@ -65,6 +66,7 @@ int AfxWinMain(int argc, char** argv) {
   if (app == nullptr) return 1;
   AfxSetProfileApplication(app->GetAppName());
   qt.setApplicationName(QString::fromLocal8Bit(app->GetAppName()));
+  AfxReportFirstFrame();
   if (app->InitInstance()) qt.exec();
   delete app->m_pMainWnd.data();
   return app->ExitInstance();

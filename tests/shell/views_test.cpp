@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <cstring>
 
 #include "platform/gdi/qt_dc.h"
 #include "platform/toolkit/visualmanager.h"
@@ -12,6 +13,7 @@
 #include "shell/thumbnail_image.h"
 #include "shell/view_host.h"
 #include "store/library_store.h"
+#include "store/symlib_format.h"
 #include "tests/shell/shell_fixtures.h"
 #include "tests/store/library_builder.h"
 
@@ -101,6 +103,73 @@ TEST_F(Views, ThumbnailWhoseColourTableOutrunsItsBytesShowsWhite) {
     white.fill(Qt::white);
     EXPECT_EQ(image, white);
   }
+}
+
+// A store of one library of those symbols, written into folder and loaded.
+bool LoadOneLibrary(TestFolder& folder, const std::vector<ShellSymbol>& symbols,
+                    CLibraryStore* store) {
+  return WriteShellLibrary(folder.File("one.kvsl"), "One", symbols) &&
+         store->ScanFolder(folder.path().c_str()) && store->LoadSymbols(0);
+}
+
+// What the view showed when it made every thumbnail up front through a screen bitmap.
+QImage ThumbnailAsScreenBitmap(const CLibraryStore& store, int symbol) {
+  int storedSize = 0, rawSize = 0;
+  const BYTE* stored = store.GetThumbnail(0, symbol, &storedSize, &rawSize);
+  std::vector<BYTE> raw;
+  QImage image;
+  if (stored != nullptr && UnpackSymbolBlob(stored, storedSize, rawSize, &raw))
+    image = ScreenBitmapToImage(raw.data(), raw.size());
+  if (image.isNull()) {
+    image = QImage(48, 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+  }
+  return QPixmap::fromImage(CImageList::MaskColour(image, RGB(192, 192, 192))).toImage();
+}
+
+TEST_F(Views, ThumbnailsDecodedOnDemandAreThoseTheScreenBitmapsShowed) {
+  std::vector<ShellSymbol> symbols(7);
+  const BYTE colours[] = {1, 2, 192, 255, 37, 1, 1};
+  for (int i = 0; i < 7; ++i) {
+    symbols[i].name = "T" + std::to_string(i);
+    symbols[i].colour = colours[i];
+    symbols[i].squareFrom = 2 + i;
+  }
+  symbols[5].withThumbnail = false;
+  symbols[6].damagedThumbnail = true;
+  TestFolder other;
+  CLibraryStore thumbnails;
+  ASSERT_TRUE(LoadOneLibrary(other, symbols, &thumbnails));
+  CChildView view;
+  view.FillSymbols(&thumbnails, 0);
+  ASSERT_EQ(view.GetImageList().GetImageCount(), 7);
+  for (int i = 0; i < 7; ++i) {
+    QImage shown = view.GetImageList().GetImage(i).convertToFormat(QImage::Format_ARGB32);
+    QImage before = ThumbnailAsScreenBitmap(thumbnails, i).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), before.size()) << i;
+    for (int y = 0; y < shown.height(); ++y)
+      ASSERT_EQ(std::memcmp(shown.constScanLine(y), before.constScanLine(y), 48 * 4), 0)
+          << "symbol " << i << ", row " << y;
+  }
+  // The grey of the mask colour is see-through.
+  EXPECT_EQ(qAlpha(view.GetImageList().GetImage(2).pixel(20, 20)), 0);
+}
+
+TEST_F(Views, AFillDecodesNoThumbnailTheRestFollowWhenIdleOrShown) {
+  std::vector<ShellSymbol> symbols(300);
+  for (int i = 0; i < 300; ++i) symbols[i].name = "M" + std::to_string(1000 + i);
+  TestFolder other;
+  CLibraryStore many;
+  ASSERT_TRUE(LoadOneLibrary(other, symbols, &many));
+  CChildView view;
+  view.resize(300, 200);
+  view.FillSymbols(&many, 0);
+  EXPECT_EQ(view.GetListCtrl()->count(), 300);
+  EXPECT_EQ(view.GetImageList().GetMadeImageCount(), 0);
+  // Shown, the visible items carry their thumbnails; idle time makes the others.
+  EXPECT_EQ(view.GetListCtrl()->item(0)->icon().pixmap(48, 48).toImage().pixelColor(24, 24),
+            QColor(255, 0, 0));
+  QTRY_COMPARE(view.GetImageList().GetMadeImageCount(), 300);
 }
 
 TEST_F(Views, DeletedFirstSymbolLeavesNothingSelected) {
