@@ -20,7 +20,7 @@ constexpr int kThumbnailSide = 48;
 constexpr int kSymbolRole = Qt::UserRole;
 constexpr COLORREF kThumbnailMask = RGB(192, 192, 192);
 // Decoded thumbnails held at a time (48 x 48 x 4 bytes each), those nearest the visible items.
-constexpr int kHeldThumbnails = 4096;
+constexpr int kHeldThumbnails = 1024;
 // One turn of idle decoding, so that input waits no longer than this.
 constexpr int kIdleSliceMs = 4;
 
@@ -28,17 +28,18 @@ constexpr int kIdleSliceMs = 4;
 class SymbolItem : public QListWidgetItem {
  public:
   SymbolItem(const QString& name, int symbol, const CImageList* images)
-      : QListWidgetItem(name, nullptr, QListWidgetItem::UserType), images_(images) {
-    setData(kSymbolRole, symbol);
-  }
+      : QListWidgetItem(name, nullptr, QListWidgetItem::UserType),
+        symbol_(symbol),
+        images_(images) {}
 
   QVariant data(int role) const override {
-    if (role == Qt::DecorationRole)
-      return images_->ExtractIcon(QListWidgetItem::data(kSymbolRole).toInt());
+    if (role == Qt::DecorationRole) return images_->ExtractIcon(symbol_);
+    if (role == kSymbolRole) return symbol_;
     return QListWidgetItem::data(role);
   }
 
  private:
+  int symbol_;
   const CImageList* images_;
 };
 
@@ -128,7 +129,7 @@ void CChildView::FillSymbols(CLibraryStore* store, int library) {
 
 bool CChildView::KeepThumbnails(const CLibraryStore& store, int library) {
   const int count = store.GetSymbolCount(library);
-  thumbnailBytes.clear();
+  thumbnailBytes.reset();
   thumbnailSpans.clear();
   try {
     size_t total = 0;
@@ -140,9 +141,8 @@ bool CChildView::KeepThumbnails(const CLibraryStore& store, int library) {
       thumbnailSpans[i] = {total, storedSize, rawSize};
       total += static_cast<size_t>(storedSize);
     }
-    thumbnailBytes.resize(total);
+    thumbnailBytes.reset(new BYTE[total]);
   } catch (const std::bad_alloc&) {
-    thumbnailBytes = {};
     thumbnailSpans = {};
     return false;
   }
@@ -151,8 +151,7 @@ bool CChildView::KeepThumbnails(const CLibraryStore& store, int library) {
     const BYTE* stored = store.GetThumbnail(library, i, &storedSize, &rawSize);
     const StoredThumbnail& span = thumbnailSpans[i];
     if (span.storedSize > 0)
-      std::memcpy(thumbnailBytes.data() + span.offset, stored,
-                  static_cast<size_t>(span.storedSize));
+      std::memcpy(thumbnailBytes.get() + span.offset, stored, static_cast<size_t>(span.storedSize));
   }
   return true;
 }
@@ -161,7 +160,7 @@ QImage CChildView::MakeThumbnail(int symbol) const {
   const StoredThumbnail& span = thumbnailSpans[symbol];
   QImage image;
   if (span.storedSize > 0)
-    image = ThumbnailToImage(thumbnailBytes.data() + span.offset, span.storedSize, span.rawSize);
+    image = ThumbnailToImage(thumbnailBytes.get() + span.offset, span.storedSize, span.rawSize);
   if (image.isNull()) {
     image = QImage(kThumbnailSide, kThumbnailSide, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/toolkit/frame.h"
@@ -77,7 +78,7 @@ class CChildView : public CView {
     int storedSize;
     int rawSize;
   };
-  std::vector<BYTE> thumbnailBytes;             // every stored thumbnail, one after another
+  std::unique_ptr<BYTE[]> thumbnailBytes;       // every stored thumbnail, one after another
   std::vector<StoredThumbnail> thumbnailSpans;  // by symbol index
   QTimer idleDecoding;
 };

@@ -4,11 +4,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "platform/win/codepage.h"
 #include "platform/win/host_path.h"
 
-QString QStringFromAnsi(std::string_view text) { return QString::fromStdString(AnsiToUtf8(text)); }
+QString QStringFromAnsi(std::string_view text) {
+  // Every ANSI code page spells the ASCII range as ASCII: most names need no conversion.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  std::u16string wide = AnsiToWide(text);
+  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
 
 std::string AnsiFromQString(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 
