@@ -12,7 +12,6 @@
 #include "shell/child_view.h"
 #include "shell/field_text.h"
 #include "shell/file_dialog.h"
-#include "shell/kv_app.h"
 #include "shell/library_dialogs.h"
 #include "shell/main_frame.h"
 #include "shell/new_library_dialog.h"
@@ -64,20 +63,18 @@ void CMainFrame::BindCommands() {
 }
 
 void CMainFrame::OnSelectLibraryPath() {
-  CKvZozOriVaradidApp* app = KvApp();
-  if (app == nullptr) return;
   CSelectFolder dialog(this);
-  dialog.folder = app->libraryFolder;
+  dialog.folder = *libraryFolder_;
   if (dialog.DoModal() != IDOK) return;
   if (!OfferToSaveChanges()) return;
-  app->libraryFolder = dialog.folder;
+  *libraryFolder_ = dialog.folder;
   RebuildStore(0);
 }
 
 void CMainFrame::OnCreateNewLibrary() {
   // Before the dialog: the new file may take the place of a library with unsaved changes.
   if (!OfferToSaveChanges()) return;
-  CNewLibrary dialog(nullptr, [] { return KvApp() != nullptr ? KvApp()->libraryFolder : ""; });
+  CNewLibrary dialog(nullptr, [this] { return *libraryFolder_; });
   if (dialog.DoModal() == IDOK) RebuildStore(0);
 }
 

@@ -67,7 +67,7 @@ BOOL CKvZozOriVaradidApp::InitInstance() {
     libraryFolder = dialog.folder;
   }
 
-  auto* frame = new CMainFrame();
+  auto* frame = new CMainFrame(&libraryFolder);
   m_pMainWnd = frame;
   if (!frame->LoadFrame(IDR_MAINFRAME, kMainFrameStyle, nullptr, nullptr)) {
     // A frame that could not be built is never used: the start fails.

@@ -7,7 +7,6 @@
 #include "platform/toolkit/workspace.h"
 #include "resources/resources.h"
 #include "shell/child_view.h"
-#include "shell/kv_app.h"
 #include "shell/preview_pane.h"
 #include "shell/symbol_properties.h"
 #include "store/library_store.h"
@@ -29,15 +28,9 @@ std::string ButtonLabel(const char* description) {
   return label;
 }
 
-const std::string& LibraryFolder() {
-  static const std::string none;
-  CKvZozOriVaradidApp* app = KvApp();
-  return app != nullptr ? app->libraryFolder : none;
-}
-
 }  // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame(std::string* libraryFolder) : libraryFolder_(libraryFolder) {
   CBCGPWorkspace* workspace = CBCGPWorkspace::GetInstance();
   appLook = workspace != nullptr ? workspace->GetInt("AppLook", ID_VIEW_APPLOOK_2003)
                                  : ID_VIEW_APPLOOK_2003;
@@ -118,7 +111,7 @@ BOOL CMainFrame::CreateLibraryBar() {
 
   store = new (std::nothrow) CLibraryStore();
   if (store == nullptr) return FALSE;
-  if (store->ScanFolder(LibraryFolder().c_str())) libraryCount = store->GetLibraryCount();
+  if (store->ScanFolder(libraryFolder_->c_str())) libraryCount = store->GetLibraryCount();
   FillLibraryBar();
   SelectLibrary(0);
 
@@ -222,7 +215,7 @@ void CMainFrame::RebuildStore(int library) {
   if (previewPane != nullptr) previewPane->SetSymbol(nullptr, -1, -1);
   delete store;
   store = new CLibraryStore();
-  libraryCount = store->ScanFolder(LibraryFolder().c_str()) ? store->GetLibraryCount() : 0;
+  libraryCount = store->ScanFolder(libraryFolder_->c_str()) ? store->GetLibraryCount() : 0;
   FillLibraryBar();
   // Files may have left the folder meanwhile: an index the scan no longer has means library 0.
   SelectLibrary(library < libraryCount ? library : 0);

@@ -25,7 +25,9 @@ class CLibOutlookBar : public CBCGPOutlookBar {
 
 class CMainFrame : public CBCGPFrameWnd, public CSymbolViewHost {
  public:
-  CMainFrame();
+  // libraryFolder: the application's folder text, read for every scan of the libraries and
+  // replaced by "Select Library Path"; it outlives the frame.
+  explicit CMainFrame(std::string* libraryFolder);
   ~CMainFrame() override;
 
   BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
@@ -106,6 +108,7 @@ class CMainFrame : public CBCGPFrameWnd, public CSymbolViewHost {
   CBCGPSplitterWnd splitter;
   CImageList libraryImages;
   CLibraryStore* store = nullptr;
+  std::string* libraryFolder_;
   int libraryCount = 0;
   int activeLibrary = 0;
   int selectedSymbol = 0;

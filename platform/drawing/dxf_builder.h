@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/drawing/drawing_model.h"
-#include "platform/drawing/dxf_reader.h"
+#include "platform/drawing/read_limits.h"
 
 namespace drawing {
 
