@@ -31,6 +31,14 @@ void WriteText(CDataExchange* pDX, int id, const std::string& text) {
 
 }  // namespace
 
+// The dialog's entry to the exchange lives with the exchange, so the dialog needn't know it.
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+  GetWindow();
+  CDataExchange exchange(this, saveAndValidate);
+  DoDataExchange(&exchange);
+  return exchange.Failed() ? FALSE : TRUE;
+}
+
 CDataExchange::CDataExchange(CDialog* dialog, BOOL saveAndValidate)
     : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
 

@@ -16,7 +16,6 @@
 #include <cstdlib>
 
 #include "platform/toolkit/ansi_text.h"
-#include "platform/toolkit/data_exchange.h"
 #include "platform/toolkit/resource.h"
 
 namespace {
@@ -310,13 +309,6 @@ int CDialog::DoModal() {
 
 void CDialog::EndDialog(int result) {
   if (!window_.isNull()) window_->QDialog::done(result);
-}
-
-BOOL CDialog::UpdateData(BOOL saveAndValidate) {
-  GetWindow();
-  CDataExchange exchange(this, saveAndValidate);
-  DoDataExchange(&exchange);
-  return exchange.Failed() ? FALSE : TRUE;
 }
 
 QWidget* CDialog::GetDlgItem(int id) {
