@@ -153,6 +153,10 @@ void HatchPieces(const std::vector<Point>& points, const std::vector<std::uint32
                  const std::vector<HatchLine>& lines, size_t maxLines, size_t maxPieces,
                  const std::function<void(Point, Point)>& piece) {
   if (points.empty()) return;
+  // Boundary edges looked at, all lines together: a boundary of many points crossed by many
+  // lines must not take minutes.
+  constexpr double kMaxWork = 5e7;
+  double work = 0;
   size_t pieces = 0;
   std::vector<double> ts;
   for (const HatchLine& line : lines) {
@@ -172,6 +176,8 @@ void HatchPieces(const std::vector<Point>& points, const std::vector<std::uint32
     double period = 0;
     for (double v : line.dashes) period += std::fabs(v);
     for (double k = first; k <= last; ++k) {
+      work += static_cast<double>(points.size());
+      if (work > kMaxWork) return;
       const Point origin{line.base.x + k * offset.x, line.base.y + k * offset.y};
       Crossings(points, ringSizes, origin, d, n, &ts);
       auto emit = [&](double t0, double t1) {

@@ -148,7 +148,12 @@ class Walker {
               COLORREF colour) {
     const std::vector<double> pattern = Pattern(e, cx);
     if (!pattern.empty() && CutIntoDashes(points, pattern, kMaxDashes, &dashes_)) {
-      for (const std::vector<Point>& dash : dashes_) sink_->Polyline(dash, colour, Width(e, cx));
+      // Each dash counts as a shape of its own: many dashed copies must not run away.
+      for (const std::vector<Point>& dash : dashes_) {
+        if (Exhausted()) return;
+        Emit(dash.size());
+        sink_->Polyline(dash, colour, Width(e, cx));
+      }
       return;
     }
     sink_->Polyline(points, colour, Width(e, cx));
