@@ -14,13 +14,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/toolkit/ansi_text.h"
+#include "platform/toolkit/dialog_layout.h"
 #include "platform/toolkit/resource.h"
 
 namespace {
 
 const char kDialogProperty[] = "kvDialog";
+// What the templates keep between a control and the dialog's right-hand edge.
+constexpr int kRightMarginUnits = 7;
 
 bool IsButtonKind(const DialogItemTemplate& item, DWORD kind) {
   return item.controlClass == ControlClass::Button && (item.style & BS_TYPEMASK) == kind;
@@ -248,15 +252,20 @@ void CDialog::Build() {
   QFont font = DialogFont(template_->fontName, template_->pointSize);
   window->setFont(font);
   baseUnits_ = GetDialogBaseUnits(font);
-  window->setFixedSize(DialogUnitsToPixelsX(template_->cx, baseUnits_),
-                       DialogUnitsToPixelsY(template_->cy, baseUnits_));
+  QSize client(DialogUnitsToPixelsX(template_->cx, baseUnits_),
+               DialogUnitsToPixelsY(template_->cy, baseUnits_));
 
+  std::vector<PlacedControl> placed;
   QWidget* previousStop = nullptr;
   for (const DialogItemTemplate& item : template_->items) {
     QWidget* control = MakeControl(this, item, window);
-    control->setGeometry(
-        DialogUnitsToPixelsX(item.x, baseUnits_), DialogUnitsToPixelsY(item.y, baseUnits_),
-        DialogUnitsToPixelsX(item.cx, baseUnits_), DialogUnitsToPixelsY(item.cy, baseUnits_));
+    // Set on each control: a look's style sheet on the owner would give them the default font.
+    control->setFont(font);
+    placed.push_back(
+        {&item, control,
+         QRect(DialogUnitsToPixelsX(item.x, baseUnits_), DialogUnitsToPixelsY(item.y, baseUnits_),
+               DialogUnitsToPixelsX(item.cx, baseUnits_),
+               DialogUnitsToPixelsY(item.cy, baseUnits_))});
     control->setProperty(kStyleProperty, QVariant::fromValue(item.style));
     if (item.id != IDC_STATIC) {
       items_[item.id] = control;
@@ -279,6 +288,11 @@ void CDialog::Build() {
     if (item.controlClass == ControlClass::Edit && item.id != IDC_STATIC)
       control->installEventFilter(new NotifyFilter(this, item.id, control));
   }
+  // The texts measured as they will be drawn: font and style sheet applied.
+  for (PlacedControl& control : placed) control.widget->ensurePolished();
+  client = FitControlsToText(placed, client, DialogUnitsToPixelsX(kRightMarginUnits, baseUnits_));
+  for (const PlacedControl& control : placed) control.widget->setGeometry(control.rect);
+  window->setFixedSize(client);
 }
 
 QDialog* CDialog::GetWindow() {

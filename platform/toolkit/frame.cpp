@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -83,6 +84,7 @@ BOOL CBCGPFrameWnd::LoadFrame(UINT resourceId, DWORD style, QWidget* parent, voi
   }
   if (OnCreate(&cs) == -1) return FALSE;
   created_ = TRUE;
+  PlaceFirstWindow();
   if (CBCGPKeyboardManager* keys = CBCGPKeyboardManager::GetInstance()) {
     keys->LoadAccelerators(this, resourceId);
   }
@@ -92,6 +94,16 @@ BOOL CBCGPFrameWnd::LoadFrame(UINT resourceId, DWORD style, QWidget* parent, voi
   }
   OnIdleUpdateCmdUI();
   return TRUE;
+}
+
+// Until a saved layout says otherwise: three quarters of the screen, centred.
+void CBCGPFrameWnd::PlaceFirstWindow() {
+  QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect area = screen->availableGeometry();
+  QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
+  resize(size);
+  move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 BOOL CBCGPFrameWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }

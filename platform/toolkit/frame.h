@@ -112,6 +112,8 @@ class CBCGPFrameWnd : public QMainWindow, public CCmdTarget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void PlaceFirstWindow();
+
   UINT resourceId_ = 0;
   BOOL created_ = FALSE;
   BOOL destroyed_ = FALSE;

@@ -4,22 +4,71 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/toolkit/command_ui.h"
 #include "platform/toolkit/frame.h"
 #include "platform/toolkit/text.h"
+#include "platform/toolkit/visualmanager.h"
 
 // ---- pane
 
+namespace {
+
+// A pane button: as wide as the pane gives it, never wider for a long label, which it elides
+// in the middle; the whole label is its tooltip.
+class PaneButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+  QSize sizeHint() const override {
+    QSize hint = QToolButton::sizeHint();
+    return {std::min(hint.width(), MinimumWidth()), hint.height()};
+  }
+  QSize minimumSizeHint() const override { return {MinimumWidth(), sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    int room = std::max(0, width() - 2 * kTextPadding);
+    option.text =
+        fontMetrics().elidedText(option.text, Qt::ElideMiddle, room, Qt::TextShowMnemonic);
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+  }
+
+ private:
+  static constexpr int kTextPadding = 4;
+  int MinimumWidth() const { return iconSize().width() + 4 * kTextPadding; }
+};
+
+// "&&" is one ampersand; a lone "&" marks the mnemonic and isn't shown.
+QString WithoutMnemonics(const QString& label) {
+  QString plain;
+  for (qsizetype i = 0; i < label.size(); ++i) {
+    if (label[i] == u'&' && i + 1 < label.size()) ++i;
+    plain += label[i];
+  }
+  return plain;
+}
+
+}  // namespace
+
 CBCGPOutlookBarPane::CBCGPOutlookBarPane() {
   setObjectName("OutlookPane");
+  // Styled as a window of its own, so the look reaches it docked, floating or restored.
+  CBCGPVisualManager::AddClient(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* inner = new QWidget(scroll);
   inner->setObjectName("OutlookPaneButtons");
   column_ = new QVBoxLayout(inner);
@@ -29,6 +78,8 @@ CBCGPOutlookBarPane::CBCGPOutlookBarPane() {
   scroll->setWidget(inner);
   outer->addWidget(scroll);
 }
+
+CBCGPOutlookBarPane::~CBCGPOutlookBarPane() { CBCGPVisualManager::RemoveClient(this); }
 
 BOOL CBCGPOutlookBarPane::Create(QWidget* parent, DWORD style, UINT id, DWORD) {
   setParent(parent);
@@ -45,10 +96,11 @@ void CBCGPOutlookBarPane::EnableTextLabels(BOOL enable) {
 }
 
 BOOL CBCGPOutlookBarPane::AddButton(const QIcon& icon, const char* label, UINT id, int, BOOL) {
-  auto* button = new QToolButton(column_->parentWidget());
-  QAction* action = AfxCreateCommandAction(id, QStringFromAnsi(label ? label : ""),
-                                           owner_ ? owner_.data() : this, button);
+  auto* button = new PaneButton(column_->parentWidget());
+  QString text = QStringFromAnsi(label ? label : "");
+  QAction* action = AfxCreateCommandAction(id, text, owner_ ? owner_.data() : this, button);
   action->setIcon(icon);
+  action->setToolTip(WithoutMnemonics(text));
   button->setDefaultAction(action);
   button->setAutoRaise(true);
   button->setIconSize(QSize(32, 32));
@@ -158,6 +210,11 @@ BOOL CBCGPOutlookBar::Create(const char* caption, CBCGPFrameWnd* parent, RECT re
                                                           : Qt::LeftDockWidgetArea;
   resize(rect.right - rect.left, rect.bottom - rect.top);
   parent->addDockWidget(side, this);
+  // Room for typical labels until the user's own width is restored.
+  constexpr int kTypicalLabelChars = 24;
+  if (side == Qt::LeftDockWidgetArea || side == Qt::RightDockWidgetArea)
+    parent->resizeDocks({this}, {fontMetrics().averageCharWidth() * kTypicalLabelChars + 16},
+                        Qt::Horizontal);
   setVisible(style & WS_VISIBLE);
   return TRUE;
 }

@@ -25,6 +25,7 @@ class QStackedWidget;
 class CBCGPOutlookBarPane : public QWidget {
  public:
   CBCGPOutlookBarPane();
+  ~CBCGPOutlookBarPane() override;
 
   BOOL Create(QWidget* parent, DWORD style, UINT id, DWORD barStyle = 0);
   void EnableDocking(DWORD align) { dockAlign_ = align; }

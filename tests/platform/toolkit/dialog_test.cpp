@@ -10,9 +10,11 @@
 
 #include "platform/toolkit/data_exchange.h"
 #include "platform/toolkit/resource.h"
+#include "platform/toolkit/visualmanager.h"
 #include "resources/resources.h"
 #include "tests/common/modal_driver.h"
 #include "tests/platform/toolkit/qt_app.h"
+#include "tests/platform/toolkit/text_fit.h"
 
 namespace {
 
@@ -166,6 +168,54 @@ TEST_F(DialogTest, OverriddenOkKeepsDialogOpenUntilEndDialog) {
   EXPECT_EQ(dialog.okCalls, 1);
   EXPECT_EQ(dialog.applied, 1);
   EXPECT_EQ(dialog.focused, 1);
+}
+
+// Each look styles the frame that owns the dialogs; its style sheet reaches them too.
+template <class Look>
+QString LookSheet() {
+  CBCGPVisualManager::SetDefaultManager<Look>();
+  return CBCGPVisualManager::GetInstance()->GetStyleSheet();
+}
+
+TEST_F(DialogTest, EveryTextOfEveryTemplateShowsWholeInEveryLook) {
+  const QString sheets[] = {LookSheet<CBCGPVisualManager>(), LookSheet<CBCGPVisualManagerXP>(),
+                            LookSheet<CBCGPVisualManager2003>(),
+                            LookSheet<CBCGPVisualManagerVS2005>(),
+                            LookSheet<CBCGPWinXPVisualManager>()};
+  CBCGPVisualManager::DestroyInstance();
+  for (const QString& sheet : sheets) {
+    QWidget frame;
+    frame.setStyleSheet(sheet);
+    for (UINT id : {IDD_ABOUTBOX, IDD_SELECT_FOLDER, IDD_NEW_LIBRARY, IDD_SYMBOL_PROPERTIES,
+                    IDD_DESCRIPTION, IDD_SELECT_LIBRARY}) {
+      CDialog dialog(id, &frame);
+      EXPECT_EQ(CutTexts(dialog.GetWindow()).join("; ").toStdString(), "") << "dialog " << id;
+    }
+  }
+}
+
+TEST_F(DialogTest, LabelTooNarrowForItsTextPushesItsRowAndGrowsTheDialog) {
+  static constexpr DialogItemTemplate items[] = {
+      {IDC_STATIC, Button, "Group", 4, 2, 100, 40, BS_GROUPBOX},
+      {IDC_STATIC, Static, "A label far wider than its room", 8, 12, 20, 8, SS_LEFT},
+      {1001, Edit, "", 30, 10, 60, 12, WS_BORDER | WS_TABSTOP},
+      {1002, Edit, "", 8, 26, 40, 12, WS_BORDER | WS_TABSTOP},
+  };
+  constexpr DialogTemplate narrow{901, "Narrow", 110, 50, kModalDialogStyle, "MS Sans Serif",
+                                  8,   items};
+  CDialog dialog(&narrow);
+  QDialog* window = dialog.GetWindow();
+  EXPECT_EQ(CutTexts(window).join("; ").toStdString(), "");
+  QWidget* beside = dialog.GetDlgItem(1001);
+  QWidget* below = dialog.GetDlgItem(1002);
+  DialogBaseUnits units = dialog.GetBaseUnits();
+  // The edit of the same row moves right and keeps its width; the one below stays.
+  EXPECT_GT(beside->x(), DialogUnitsToPixelsX(30, units));
+  EXPECT_EQ(beside->width(), DialogUnitsToPixelsX(60, units));
+  EXPECT_EQ(below->geometry().topLeft(),
+            QPoint(DialogUnitsToPixelsX(8, units), DialogUnitsToPixelsY(26, units)));
+  EXPECT_GT(window->width(), DialogUnitsToPixelsX(110, units));
+  EXPECT_EQ(window->height(), DialogUnitsToPixelsY(50, units));
 }
 
 TEST_F(DialogTest, MissingTemplateGivesEmptyDialog) {
