@@ -119,12 +119,12 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     return true;
   }
 
-  void FeedHatchPattern(std::vector<HatchLine> lines) {
-    if (lines.empty() || patterns_.size() >= standInsLeft_) return;
+  void FeedHatchPattern(std::vector<HatchLine> lines, const Normal& normal) {
+    if ((lines.empty() && normal.IsDefault()) || patterns_.size() >= standInsLeft_) return;
     Feed(0, "POINT");
     Feed(10, kPatternStandInX);
     Feed(20, std::to_string(patterns_.size()));
-    patterns_.push_back(std::move(lines));
+    patterns_.push_back({std::move(lines), normal});
   }
 
   void Finish() {
@@ -315,8 +315,9 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   void addHatch(const DL_HatchData& d) override {
     Entity& e = Add(EntityKind::kFill);
     e.filled = d.solid;
-    if (!d.solid) e.hatchLines = std::move(nextPattern_);
-    nextPattern_.clear();
+    if (!d.solid) e.hatchLines = std::move(nextPattern_.lines);
+    hatchNormal_ = nextPattern_.normal;
+    nextPattern_ = {};
     complex_ = Complex::kHatch;
   }
   void addHatchLoop(const DL_HatchLoopData&) override {
@@ -479,6 +480,17 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     return *current_;
   }
 
+  // A hatch read in its own system, turned into the world's.
+  static void SeenFromAbove(const Ocs& ocs, Entity* e) {
+    for (Point& p : e->points) p = ocs.ToWorld(p);
+    for (HatchLine& line : e->hatchLines) {
+      line.base = ocs.ToWorld(line.base);
+      line.offset = ocs.ToWorld(line.offset);
+      const Point d = ocs.ToWorld({std::cos(line.angle), std::sin(line.angle)});
+      line.angle = std::atan2(d.y, d.x);
+    }
+  }
+
   void AddInfinite(double x, double y, double dx, double dy, std::uint8_t kind) {
     const double length = std::hypot(dx, dy);
     if (!(length > 0) || !Sane(length)) return;
@@ -523,6 +535,8 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
     }
     if (complex_ == Complex::kHatch) {
       Entity& e = Current();
+      if (!hatchNormal_.IsDefault()) SeenFromAbove(Ocs(hatchNormal_), &e);
+      hatchNormal_ = {};
       std::erase(e.ringSizes, 0u);
     }
     if (complex_ == Complex::kIgnored && current_ != &overflow_) {
@@ -677,8 +691,13 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
   std::string mtextChunks_;
   bool attributeOwner_ = false;
   std::vector<Entity> standIns_;  // entities read without dxflib, by their stand-ins
-  std::vector<std::vector<HatchLine>> patterns_;  // of hatches, by their stand-ins
-  std::vector<HatchLine> nextPattern_;            // for the HATCH dxflib reads next
+  struct HatchExtras {
+    std::vector<HatchLine> lines;
+    Normal normal;
+  };
+  std::vector<HatchExtras> patterns_;  // of hatches, by their stand-ins
+  HatchExtras nextPattern_;            // for the HATCH dxflib reads next
+  Normal hatchNormal_;                 // of the hatch being read
 };
 
 DxfBuilder::DxfBuilder(Drawing* drawing, const ReadLimits& limits)
@@ -686,8 +705,8 @@ DxfBuilder::DxfBuilder(Drawing* drawing, const ReadLimits& limits)
 DxfBuilder::~DxfBuilder() = default;
 void DxfBuilder::Feed(int code, std::string_view value) { adapter_->Feed(code, value); }
 bool DxfBuilder::FeedEntity(Entity entity) { return adapter_->FeedEntity(std::move(entity)); }
-void DxfBuilder::FeedHatchPattern(std::vector<HatchLine> lines) {
-  adapter_->FeedHatchPattern(std::move(lines));
+void DxfBuilder::FeedHatchPattern(std::vector<HatchLine> lines, const Normal& normal) {
+  adapter_->FeedHatchPattern(std::move(lines), normal);
 }
 void DxfBuilder::Finish() { adapter_->Finish(); }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/drawing/drawing_model.h"
+#include "platform/drawing/dxf_records.h"
 #include "platform/drawing/read_limits.h"
 
 namespace drawing {
@@ -23,8 +24,8 @@ class DxfBuilder {
   // fed next (layer, colour, linetype) are its own. False when it is beyond what is kept: then
   // feed nothing of it.
   bool FeedEntity(Entity entity);
-  // The pattern of the HATCH fed next (dxflib doesn't read it).
-  void FeedHatchPattern(std::vector<HatchLine> lines);
+  // The pattern and the normal of the HATCH fed next (dxflib reads neither).
+  void FeedHatchPattern(std::vector<HatchLine> lines, const Normal& normal);
   // Ends the last entity, ties inserts to their blocks and lists the blocks to report.
   void Finish();
 

@@ -77,7 +77,7 @@ class RecordFeeder {
     if ((type == "SOLID" || type == "TRACE") && !Find(record, 13)) return FeedSolid(record);
     if (type == "VERTEX") return;  // no head to hang it on
     if (type == "MTEXT") return FeedMText(record);
-    if (type == "HATCH") builder_->FeedHatchPattern(HatchPattern(record));
+    if (type == "HATCH") builder_->FeedHatchPattern(HatchPattern(record), NormalOf(record));
     FeedPairs(record);
   }
 
