@@ -261,7 +261,9 @@ StartFigures StartExecutable(const std::string& folder) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return figures;
   auto started = std::chrono::steady_clock::now();
-  pid_t app = Spawn({KV_APP_PATH},
+  // KV_BENCH_APP may name another build of the executable, to compare two builds alike.
+  const char* other = std::getenv("KV_BENCH_APP");
+  pid_t app = Spawn({other != nullptr && *other != '\0' ? other : KV_APP_PATH},
                     {"DISPLAY=" + XDisplay(), "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config,
                      "KV_FIRST_FRAME_FD=" + std::to_string(pipeFds[1])},
                     pipeFds[1]);
