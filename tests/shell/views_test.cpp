@@ -170,6 +170,13 @@ TEST_F(Views, AFillDecodesNoThumbnailTheRestFollowWhenIdleOrShown) {
   EXPECT_EQ(view.GetListCtrl()->item(0)->icon().pixmap(48, 48).toImage().pixelColor(24, 24),
             QColor(255, 0, 0));
   QTRY_COMPARE(view.GetImageList().GetMadeImageCount(), 300);
+  // The list paints the thumbnail the item hands it (item 1: not tinted as selected).
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  CSymbolListCtrl* list = view.GetListCtrl();
+  QRect item = list->visualItemRect(list->item(1));
+  QImage painted = list->viewport()->grab().toImage();
+  EXPECT_EQ(painted.pixelColor(item.center().x(), item.top() + 24), QColor(255, 0, 0));
 }
 
 TEST_F(Views, DeletedFirstSymbolLeavesNothingSelected) {
