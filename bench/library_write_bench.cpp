@@ -110,7 +110,8 @@ void BM_CopySymbols2000(benchmark::State& state) {
     store.GetPicture(0, i, &stored, &raw);
   }
   for (auto _ : state)
-    for (int i = 0; i < kCopies; ++i) benchmark::DoNotOptimize(CopySymbolToLibrary(&store, 1, 0, i));
+    for (int i = 0; i < kCopies; ++i)
+      benchmark::DoNotOptimize(CopySymbolToLibrary(&store, 1, 0, i));
 }
 
 void BM_AddSymbols2000(benchmark::State& state) {

@@ -117,6 +117,8 @@ int AddSymbolsFromDrawing(CLibraryStore* store, int library, const char* drawing
   StorageStreamSink sink(symbolLibrary.Get(), symbolData.Get());
   bool completed = WriteSymbols(components, referenceDC, documentType, count, blockMode,
                                 drawingPath, names.get(), &sink);
+  // The symbols reach the file together at this commit (or at the release, after an early end).
+  if (completed && FAILED(root->Commit(STGC_DEFAULT))) completed = false;
   symbolLibrary.Reset();
   symbolData.Reset();
   root.Reset();

@@ -67,6 +67,8 @@ int CLibraryStore::SaveLibrary(int library) {
   if (!storage) return 1;  // nothing written; still modified
   bool written = WriteHeader(storage.Get(), lib);
   for (LONG i = 0; i < lib.symbolCount; ++i) written &= SaveSymbol(storage.Get(), lib.symbols[i]);
+  // The file takes the save as a whole here: a kill or a full disk leaves the old library.
+  written &= SUCCEEDED(root->Commit(STGC_DEFAULT));
   // Edits that didn't reach the file stay offered for saving.
   if (written) lib.modified = FALSE;
   return 1;
@@ -121,5 +123,8 @@ int CopySymbolToLibrary(CLibraryStore* store, int destination, int source, int s
 
   stream = CreateChildStream(data.Get(), streamName.streamName.c_str(), kCreateReadWriteMode);
   if (!stream) return 0;
-  return WriteAll(stream.Get(), picture, static_cast<std::size_t>(pictureStored)) ? 1 : 0;
+  if (!WriteAll(stream.Get(), picture, static_cast<std::size_t>(pictureStored))) return 0;
+  stream.Reset();
+  // Both streams reach the file together, or neither does.
+  return SUCCEEDED(root->Commit(STGC_DEFAULT)) ? 1 : 0;
 }

@@ -75,8 +75,8 @@ void COleFileManager::Close() {
   subStorageCount_ = 0;
 }
 
-void COleFileManager::CommitRoot() {
-  if (root_ != nullptr) root_->Commit(STGC_ONLYIFCURRENT);
+BOOL COleFileManager::CommitRoot() {
+  return root_ == nullptr || SUCCEEDED(root_->Commit(STGC_ONLYIFCURRENT));
 }
 
 BOOL COleFileManager::CreateRootStorage(const char* path, BOOL scramble) {
@@ -186,8 +186,8 @@ BOOL COleFileManager::WriteStream(IStorage* storage, const char* name, BYTE* dat
   const BOOL written = file.Write(data, length);
   const BOOL closed = file.Close();
   if (!written || !closed) return FALSE;  // where the framework would throw: no commit
-  CommitRoot();
-  return TRUE;
+  // The commit is where the bytes reach the file: one that fails is no success.
+  return CommitRoot();
 }
 
 BOOL COleFileManager::ImportFile(IStorage* storage, const char* streamName, const char* filePath) {

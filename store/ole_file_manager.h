@@ -75,7 +75,8 @@ class COleFileManager {
   std::string RootPath() const;
   void CloseSubStorage();
   BOOL CommitAndDefragment();
-  void CommitRoot();
+  // FALSE when the commit failed: the bytes since the last commit didn't reach the file.
+  BOOL CommitRoot();
 
   int subStorageCount_ = 0;
   BOOL scramble_ = FALSE;

@@ -1,6 +1,9 @@
 // StgCreateDocfile and StgOpenStorage over host files, and the in-memory entry points.
+#include <unistd.h>
+
 #include <string>
 
+#include "platform/storage/file_events.h"
 #include "platform/storage/objects.h"
 #include "platform/storage/storage_internal.h"
 #include "platform/win/codepage.h"
@@ -17,6 +20,11 @@ HRESULT CheckRootMode(DWORD mode) {
   if ((mode & kAccessMask) == kAccessMask) return STG_E_INVALIDFLAG;
   if (mode & STGM_TRANSACTED) return STG_E_INVALIDFLAG;  // direct mode only
   return S_OK;
+}
+
+void RemoveFile(const std::string& path) {
+  cfb::NoteFileEvent(cfb::FileEvent::kUnlink);
+  unlink(path.c_str());
 }
 
 HRESULT MakeRoot(std::unique_ptr<CompoundFile> file, DWORD mode, IStorage** out) {
@@ -47,10 +55,17 @@ HRESULT StgCreateDocfile(const OLECHAR* name, DWORD mode, DWORD, IStorage** stor
   }
   std::unique_ptr<cfb::Backing> backing;
   hr = cfb::OpenFileBacking(path, kind, true, &backing);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    if (name == nullptr) RemoveFile(path);
+    return hr;
+  }
   std::unique_ptr<CompoundFile> file;
   hr = CompoundFile::Create(std::move(backing), &file);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    // Whatever stood at the path was emptied when it was opened: nothing is left behind.
+    RemoveFile(path);
+    return hr;
+  }
   file->path = path;
   file->deleteOnRelease = (mode & STGM_DELETEONRELEASE) != 0;
   return MakeRoot(std::move(file), mode, storage);
@@ -90,5 +105,8 @@ HRESULT StgOpenStorageOnBytes(std::vector<std::uint8_t> bytes, DWORD mode, IStor
 std::string CheckStorageInvariants(IStorage* storage) {
   auto* object = dynamic_cast<cfb::StorageObject*>(storage);
   if (object == nullptr) return "not a storage of this engine";
+  // The invariants hold for committed states.
+  HRESULT hr = object->file()->Commit();
+  if (FAILED(hr)) return "commit failed: " + std::to_string(hr);
   return object->file()->CheckInvariants();
 }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/storage/file_events.h"
+
 namespace cfb {
 namespace {
 
@@ -41,6 +43,10 @@ HRESULT ErrnoToHresult(int error) {
   }
 }
 
+HRESULT WriteError(int error) {
+  return error == ENOSPC || error == EFBIG || error == EDQUOT ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+}
+
 class FileBacking final : public Backing {
  public:
   FileBacking(int fd, bool writable, std::uint64_t size)
@@ -62,12 +68,13 @@ class FileBacking final : public Backing {
   }
 
   HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) override {
+    NoteFileEvent(FileEvent::kWrite);
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
       ssize_t n = pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return errno == ENOSPC || errno == EFBIG ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+      if (n <= 0) return n < 0 ? WriteError(errno) : STG_E_WRITEFAULT;
       done += static_cast<std::size_t>(n);
     }
     size_ = std::max(size_, offset + count);
@@ -76,17 +83,58 @@ class FileBacking final : public Backing {
 
   std::uint64_t Size() const override { return size_; }
 
-  HRESULT GrowTo(std::uint64_t size) override {
+  HRESULT Reserve(std::uint64_t size) override {
     if (size <= size_) return S_OK;
+    // A chunk ahead keeps growth to a few calls per operation; when the chunk doesn't fit,
+    // exactly what is needed may still.
+    std::uint64_t chunk = std::max<std::uint64_t>(kGrowthChunk, size_ / 8);
+    if (SUCCEEDED(Allocate(size + chunk))) return S_OK;
+    return Allocate(size);
+  }
+
+  HRESULT Trim(std::uint64_t size) override {
+    if (size >= size_) return S_OK;
+    NoteFileEvent(FileEvent::kResize);
     if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return ErrnoToHresult(errno);
     size_ = size;
     return S_OK;
   }
 
-  HRESULT Sync() override { return fdatasync(fd_) == 0 ? S_OK : STG_E_WRITEFAULT; }
+  HRESULT Sync() override {
+    NoteFileEvent(FileEvent::kSync);
+    return fdatasync(fd_) == 0 ? S_OK : STG_E_WRITEFAULT;
+  }
   bool Writable() const override { return writable_; }
 
  private:
+  static constexpr std::uint64_t kGrowthChunk = 1 << 20;
+
+  HRESULT Allocate(std::uint64_t size) {
+    NoteFileEvent(FileEvent::kResize);
+    int error = 0;
+    do {
+      error = fallocate(fd_, 0, static_cast<off_t>(size_), static_cast<off_t>(size - size_)) == 0
+                  ? 0
+                  : errno;
+    } while (error == EINTR);
+    if (error == EOPNOTSUPP) return WriteZeros(size);
+    if (error != 0) return WriteError(error);
+    size_ = size;
+    return S_OK;
+  }
+
+  // Where the filesystem can't reserve, the zeros themselves take the space.
+  HRESULT WriteZeros(std::uint64_t size) {
+    static const char kZeros[65536] = {};
+    while (size_ < size) {
+      std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(sizeof kZeros, size - size_));
+      HRESULT hr = Write(size_, kZeros, n);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  }
+
   int fd_;
   bool writable_;
   std::uint64_t size_;
@@ -111,8 +159,12 @@ class MemoryBacking final : public Backing {
     return S_OK;
   }
   std::uint64_t Size() const override { return bytes_.size(); }
-  HRESULT GrowTo(std::uint64_t size) override {
+  HRESULT Reserve(std::uint64_t size) override {
     if (size > bytes_.size()) bytes_.resize(size);
+    return S_OK;
+  }
+  HRESULT Trim(std::uint64_t size) override {
+    if (size < bytes_.size()) bytes_.resize(size);
     return S_OK;
   }
   HRESULT Sync() override { return S_OK; }
@@ -144,6 +196,7 @@ HRESULT OpenFileBacking(const std::string& path, OpenKind kind, bool writable,
   }
   std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
   if (kind == OpenKind::kCreateOrReplace && size != 0) {
+    NoteFileEvent(FileEvent::kResize);
     if (ftruncate(fd, 0) != 0) {
       int error = errno;
       close(fd);

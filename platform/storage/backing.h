@@ -1,4 +1,5 @@
-// The bytes under a compound file: a locked host file, or memory (tests and fuzzing).
+// The bytes under a compound file: a locked host file, or memory (tests and fuzzing). Every
+// change to a host file is announced through the file-event seam first.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,11 @@ class Backing {
   virtual HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) = 0;
   virtual HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) = 0;
   virtual std::uint64_t Size() const = 0;
-  // Grows the backing with zeros up to size (never shrinks it).
-  virtual HRESULT GrowTo(std::uint64_t size) = 0;
+  // Makes the backing hold at least size bytes, with the space reserved on the disk (zeros),
+  // so that a full disk shows here and not half-way through later writes. Grows in chunks.
+  virtual HRESULT Reserve(std::uint64_t size) = 0;
+  // Cuts the backing down to size (never grows it).
+  virtual HRESULT Trim(std::uint64_t size) = 0;
   virtual HRESULT Sync() = 0;
   virtual bool Writable() const = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/storage/file_events.h"
+
 namespace cfb {
 
 CompoundFile::CompoundFile(std::unique_ptr<Backing> backing, const Header& header)
@@ -14,29 +16,28 @@ CompoundFile::CompoundFile(std::unique_ptr<Backing> backing, const Header& heade
       dir_(header.SectorSize() / static_cast<std::uint32_t>(kDirEntrySize)) {}
 
 CompoundFile::~CompoundFile() {
+  // Releasing the file ends the operation: what it changed becomes the committed state.
+  if (backing_->Writable() && !deleteOnRelease) CloseCommit();
   backing_.reset();  // closes the file and drops its lock
-  if (deleteOnRelease && !path.empty()) unlink(path.c_str());
+  if (deleteOnRelease && !path.empty()) {
+    NoteFileEvent(FileEvent::kUnlink);
+    unlink(path.c_str());
+  }
 }
 
 HRESULT CompoundFile::Create(std::unique_ptr<Backing> backing, std::unique_ptr<CompoundFile>* out) {
   Header header;
   header.difat.fill(kFreeSect);
   std::unique_ptr<CompoundFile> file(new CompoundFile(std::move(backing), header));
-  file->fat_.Extend();
-  file->fat_.Set(0, kFatSect);
-  file->fatSectors_.push_back(0);
-  file->sectorLimit_ = 1;
   std::uint32_t root = kNoStream;
-  HRESULT hr = file->AllocateEntry(&root);
-  if (FAILED(hr)) return hr;
+  file->AllocateEntry(&root);
   DirEntry& e = file->dir_.Edit(root);
   e.name = u"Root Entry";
   e.type = kTypeRoot;
   e.color = kBlack;
   e.start = kEndOfChain;
   file->dir_.MarkNewStorage(root);
-  file->difatDirty_ = true;
-  hr = file->Flush();
+  HRESULT hr = file->Commit();
   if (FAILED(hr)) return hr;
   *out = std::move(file);
   return S_OK;
@@ -61,83 +62,72 @@ HRESULT CompoundFile::Open(std::unique_ptr<Backing> backing, std::unique_ptr<Com
 
 HRESULT CompoundFile::Load() {
   std::uint64_t size = backing_->Size();
+  openedSize_ = size;
   std::uint64_t sectors = (size - SectorSize() + SectorSize() - 1) >> header_.sectorShift;
   sectorLimit_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(sectors, kMaxRegSect));
   HRESULT hr = LoadFatSectorList();
   if (SUCCEEDED(hr)) hr = LoadFat();
   if (SUCCEEDED(hr)) hr = LoadDirectory();
   if (SUCCEEDED(hr)) hr = LoadMiniFat();
+  if (FAILED(hr)) return hr;
+  committedFatSectors_ = fatSectors_;
+  committedDifatSectors_ = difatSectors_;
+  // Everything the header reaches stays untouched until the next commit: what the FAT marks in
+  // use, and the chains as walked (a damaged FAT may end a chain on a sector it calls free).
+  fat_.PinInUse();
+  for (const auto* chain : {&fatSectors_, &difatSectors_, &dirChain_, &miniFatChain_, &miniStream_})
+    PinChain(*chain);
+  return S_OK;
+}
+
+HRESULT CompoundFile::ReadSectors(const std::vector<std::uint32_t>& ids,
+                                  std::vector<std::uint8_t>* bytes) {
+  bytes->resize(ids.size() * static_cast<std::size_t>(SectorSize()));
+  std::size_t i = 0;
+  while (i < ids.size()) {
+    std::size_t run = 1;
+    while (i + run < ids.size() && ids[i + run] == ids[i] + run) ++run;
+    if (ids[i] >= sectorLimit_ || ids[i + run - 1] >= sectorLimit_) return STG_E_DOCFILECORRUPT;
+    HRESULT hr =
+        backing_->Read(SectorOffset(ids[i]), bytes->data() + i * SectorSize(), run * SectorSize());
+    if (FAILED(hr)) return hr;
+    i += run;
+  }
+  return S_OK;
+}
+
+HRESULT CompoundFile::WriteData(std::uint64_t offset, const void* bytes, std::size_t count) {
+  HRESULT hr = backing_->Reserve(offset + count);
+  if (SUCCEEDED(hr)) hr = backing_->Write(offset, bytes, count);
+  if (FAILED(hr)) failure_ = hr;
   return hr;
-}
-
-HRESULT CompoundFile::ReadSector(std::uint32_t id, std::uint8_t* bytes) {
-  if (id >= sectorLimit_) return STG_E_DOCFILECORRUPT;
-  return backing_->Read(SectorOffset(id), bytes, SectorSize());
-}
-
-HRESULT CompoundFile::WriteSector(std::uint32_t id, const std::uint8_t* bytes) {
-  return backing_->Write(SectorOffset(id), bytes, SectorSize());
 }
 
 HRESULT CompoundFile::LoadDirectory() {
   HRESULT hr = fat_.Walk(header_.firstDirSector, sectorLimit_, UINT64_MAX, &dirChain_);
   if (FAILED(hr)) return hr;
   if (dirChain_.empty()) return STG_E_DOCFILECORRUPT;
-  std::vector<std::uint8_t> bytes(SectorSize());
-  for (std::uint32_t id : dirChain_) {
-    hr = ReadSector(id, bytes.data());
-    if (FAILED(hr)) return hr;
-    dir_.AppendSector(bytes.data(), IsVersion3());
-  }
-  (void)dir_.TakeDirty();
+  std::vector<std::uint8_t> bytes;
+  hr = ReadSectors(dirChain_, &bytes);
+  if (FAILED(hr)) return hr;
+  for (std::size_t k = 0; k < dirChain_.size(); ++k)
+    dir_.AppendSector(bytes.data() + k * SectorSize(), IsVersion3());
+  dir_.ClearDirty();
   return dir_.Check();
 }
 
-HRESULT CompoundFile::Flush() {
-  // After a failure nothing more is written: the file keeps its last complete state. The file
-  // grows before any table names its new sectors, so a file that can't grow is left as it was.
-  if (FAILED(failure_)) return failure_;
-  HRESULT hr = backing_->GrowTo(SectorOffset(sectorLimit_));
-  if (FAILED(hr)) {
-    failure_ = hr;
-    return hr;
-  }
-  std::vector<std::uint8_t> bytes(SectorSize());
-  for (std::uint32_t k : miniFat_.TakeDirty()) {
-    miniFat_.EncodeSector(k, bytes.data());
-    if (SUCCEEDED(hr)) hr = WriteSector(miniFatChain_[k], bytes.data());
-  }
-  for (std::uint32_t k : dir_.TakeDirty()) {
-    dir_.EncodeSector(k, bytes.data());
-    if (SUCCEEDED(hr)) hr = WriteSector(dirChain_[k], bytes.data());
-  }
-  for (std::uint32_t k : fat_.TakeDirty()) {
-    fat_.EncodeSector(k, bytes.data());
-    if (SUCCEEDED(hr)) hr = WriteSector(fatSectors_[k], bytes.data());
-  }
-  if (SUCCEEDED(hr) && difatDirty_) {
-    hr = WriteDifat();
-    difatDirty_ = false;
-  }
-  if (SUCCEEDED(hr)) hr = WriteHeader();
-  if (FAILED(hr)) failure_ = hr;
-  return hr;
-}
-
-HRESULT CompoundFile::AllocateEntry(std::uint32_t* id) {
+void CompoundFile::AllocateEntry(std::uint32_t* id) {
   *id = dir_.TakeFree();
-  if (*id != kNoStream) return S_OK;
-  HRESULT hr = AppendToChain(&dirChain_);
-  if (FAILED(hr)) return hr;
+  if (*id != kNoStream) return;
+  // The sector is placed at the commit, with the directory's other new sectors.
   dir_.Extend();
+  dirChain_.push_back(kUnplaced);
   *id = dir_.TakeFree();
-  return S_OK;
 }
 
 HRESULT CompoundFile::CreateElement(std::uint32_t storage, const std::u16string& name,
                                     std::uint8_t type, std::uint32_t* id) {
-  HRESULT hr = AllocateEntry(id);
-  if (FAILED(hr)) return hr;
+  AllocateEntry(id);
   DirEntry& e = dir_.Edit(*id);
   e = DirEntry();
   e.name = name;

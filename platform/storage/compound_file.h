@@ -1,7 +1,13 @@
-// The compound file engine: one open file, its tables and directory in memory, every change
-// written through before the public call that made it returns.
+// The compound file engine: one open file, its tables and directory in memory.
 //
-// Invariants after every public call (CheckInvariants tests them):
+// Changes are kept until a commit, which is atomic: a commit never overwrites a sector that the
+// last committed header reaches. Stream data goes to free or appended sectors as it is written
+// (a committed sector is copied first); the commit places every changed table sector (FAT,
+// DIFAT, mini FAT, directory) in new sectors, appended as one run, syncs, then writes the one
+// header sector that switches to them and syncs again. The old version's sectors are free in the
+// new FAT. A kill or a full disk at any point leaves the last committed state.
+//
+// Invariants after every commit (CheckInvariants tests them):
 //  1. The header's counts and first sectors match the FAT, DIFAT, mini FAT and directory
 //     chains; the DIFAT lists exactly the sectors marked kFatSect, DIFAT sectors are kDifSect.
 //  2. Every sector other than FAT and DIFAT sectors is free or on exactly one chain: the
@@ -12,6 +18,8 @@
 //  5. Every entry in use is reached once from the root; each storage's children form a sorted,
 //     balanced red-black tree with unique names.
 //  6. The file is long enough to hold every sector in use.
+// Between commits, the sectors in use at the last commit are pinned: never written, never
+// handed out again, even once freed.
 #pragma once
 
 #include <array>
@@ -75,11 +83,11 @@ class CompoundFile {
   // True when test holds for id or any element below it.
   bool AnyInSubtree(std::uint32_t id, const std::function<bool(std::uint32_t)>& test) const;
 
-  // Writes every changed table, directory sector and the header. After a failed write the
-  // file's state is unknown: every later change is refused with the same error.
-  HRESULT Flush();
+  // Makes every change so far the file's committed state (see above). After a failed write
+  // nothing more is written: every later change and commit is refused with the same error, and
+  // the file keeps its last committed state.
+  HRESULT Commit();
   HRESULT failure() const { return failure_; }
-  HRESULT Sync() { return backing_->Sync(); }
 
   // Empty when the invariants above hold, else what is wrong.
   std::string CheckInvariants() const;
@@ -103,48 +111,92 @@ class CompoundFile {
   HRESULT LoadFat();
   HRESULT LoadDirectory();
   HRESULT LoadMiniFat();
-  HRESULT ReadSector(std::uint32_t id, std::uint8_t* bytes);
-  HRESULT WriteSector(std::uint32_t id, const std::uint8_t* bytes);
-  HRESULT WriteDifat();
-  HRESULT WriteHeader();
+  // Reads the sectors ids in order into bytes, one read per run of consecutive sectors.
+  HRESULT ReadSectors(const std::vector<std::uint32_t>& ids, std::vector<std::uint8_t>* bytes);
+  // Writes at offset after reserving the space up to its end.
+  HRESULT WriteData(std::uint64_t offset, const void* bytes, std::size_t count);
 
   // Sector allocation (difat.cpp).
   HRESULT AllocateSector(std::uint32_t* id);
-  HRESULT GrowFat();
-  HRESULT AppendToChain(std::vector<std::uint32_t>* chain);
+  void GrowFat();
+  void PinChain(const std::vector<std::uint32_t>& chain);
+  std::size_t DifatSectorsNeeded() const;
+  void EncodeDifatSector(const std::vector<std::uint32_t>& fatSectors,
+                         const std::vector<std::uint32_t>& difatSectors, std::size_t index,
+                         std::uint8_t* bytes) const;
+
+  // Commit (commit.cpp). A table sector to place: entry index of list.
+  struct TableSlot {
+    std::vector<std::uint32_t>* list;
+    std::size_t index;
+    std::uint32_t& id() const { return (*list)[index]; }
+  };
+  bool HasChanges() const;
+  HRESULT PlaceTables();
+  void CollectSlots(std::vector<std::uint32_t>* sectors, const std::set<std::uint32_t>& dirty,
+                    std::vector<TableSlot>* slots) const;
+  void CollectDifatSlots(std::vector<TableSlot>* slots);
+  void MarkTableSectors();
+  void LinkChain(const std::vector<std::uint32_t>& chain);
+  HRESULT WriteTables();
+  HRESULT WriteHeader();
+  void CloseCommit();
 
   // Mini sectors (mini_fat.cpp).
   HRESULT AllocateMiniSector(std::uint32_t* id);
   HRESULT GrowMiniStream(std::uint64_t bytes);
+  HRESULT TakeMiniStreamSector(std::uint32_t* id);
+  void ReleaseMiniReserve();
   HRESULT MiniSectorOffset(std::uint32_t mini, std::uint64_t* offset) const;
 
   // Stream data (stream.cpp).
-  HRESULT ResizeChain(StreamChain* chain, std::uint64_t size);
-  HRESULT TransferChain(const StreamChain& chain, std::uint64_t offset, void* read,
-                        const void* write, std::size_t count);
+  HRESULT ResizeChain(std::uint32_t id, StreamChain* chain, std::uint64_t size);
+  HRESULT ReadChain(const StreamChain& chain, std::uint64_t offset, void* buffer,
+                    std::size_t count);
+  HRESULT WriteChain(std::uint32_t id, StreamChain* chain, std::uint64_t offset, const void* buffer,
+                     std::size_t count);
+  HRESULT CopyOnWrite(std::vector<std::uint32_t>* sectors, std::size_t index, std::uint32_t owner,
+                      std::uint32_t within, const std::uint8_t* bytes, std::size_t count);
+  HRESULT ReadPinned(std::uint32_t id, std::uint8_t* bytes);
+  HRESULT Relocate(std::vector<std::uint32_t>* sectors, std::size_t index, std::uint32_t owner,
+                   std::uint32_t* moved);
   HRESULT Resize(std::uint32_t id, StreamChain* chain, std::uint64_t size);
-  HRESULT ZeroFill(StreamChain* chain, std::uint64_t from, std::uint64_t to);
+  HRESULT ZeroFill(std::uint32_t id, StreamChain* chain, std::uint64_t from, std::uint64_t to);
 
   // Directory entries (compound_file.cpp).
-  HRESULT AllocateEntry(std::uint32_t* id);
+  void AllocateEntry(std::uint32_t* id);
   void FreeStreamSectors(std::uint32_t id);
+
+  // A table sector that has no place in the file yet (placed at the next commit).
+  static constexpr std::uint32_t kUnplaced = kFreeSect;
 
   std::unique_ptr<Backing> backing_;
   Header header_;
-  AllocTable fat_;
+  AllocTable fat_;  // its pinned ids are the sectors in use at the last commit
   std::vector<std::uint32_t> fatSectors_;    // where each FAT sector lives (the DIFAT)
   std::vector<std::uint32_t> difatSectors_;  // the DIFAT's own sectors
-  bool difatDirty_ = false;
+  // The lists as the last commit wrote them.
+  std::vector<std::uint32_t> committedFatSectors_;
+  std::vector<std::uint32_t> committedDifatSectors_;
   std::array<std::uint8_t, kHeaderSize> writtenHeader_{};  // what the file's header holds
   std::uint32_t sectorLimit_ = 0;  // sectors the file holds or this engine allocated
+  std::uint64_t openedSize_ = 0;   // the file's size before this engine reserved any space
+  bool dataWritten_ = false;       // stream bytes written since the last commit
   AllocTable miniFat_;
   std::vector<std::uint32_t> miniFatChain_;
   std::vector<std::uint32_t> miniStream_;  // the root's chain: the mini stream's sectors
   std::uint64_t miniStreamSize_ = 0;
+  // Sectors set aside for the mini stream to grow into, so that it stays contiguous: ids
+  // [miniReserveNext_, miniReserveEnd_), marked kEndOfChain until taken.
+  std::uint32_t miniReserveNext_ = 0;
+  std::uint32_t miniReserveEnd_ = 0;
   Directory dir_;
   std::vector<std::uint32_t> dirChain_;
   std::set<std::uint32_t> open_;
   HRESULT failure_ = S_OK;
+  // Pinned sectors read for copying on write: they can't change until the next commit.
+  std::uint64_t pinnedCacheOffset_ = 0;
+  std::vector<std::uint8_t> pinnedCache_;
 };
 
 }  // namespace cfb

@@ -1,7 +1,6 @@
 // The FAT's own sectors: listed by the DIFAT (the header's 109 slots, then DIFAT sectors), read
-// at open, grown when every sector is taken.
+// at open, grown in memory when every sector is taken and placed in the file at the commit.
 #include <algorithm>
-#include <array>
 
 #include "platform/storage/compound_file.h"
 #include "platform/win/le.h"
@@ -24,7 +23,7 @@ HRESULT CompoundFile::LoadFatSectorList() {
     if (seen[id]) return STG_E_DOCFILECORRUPT;
     seen[id] = true;
     difatSectors_.push_back(id);
-    HRESULT hr = ReadSector(id, bytes.data());
+    HRESULT hr = backing_->Read(SectorOffset(id), bytes.data(), SectorSize());
     if (FAILED(hr)) return hr;
     for (std::uint32_t i = 0; i < perSector && fatSectors_.size() < count; ++i)
       fatSectors_.push_back(GetU32(bytes.data() + 4 * i));
@@ -36,40 +35,30 @@ HRESULT CompoundFile::LoadFatSectorList() {
 }
 
 HRESULT CompoundFile::LoadFat() {
-  std::vector<std::uint8_t> bytes(SectorSize());
-  for (std::uint32_t id : fatSectors_) {
-    HRESULT hr = ReadSector(id, bytes.data());
-    if (FAILED(hr)) return hr;
-    fat_.AppendSector(bytes.data());
-  }
+  std::vector<std::uint8_t> bytes;
+  HRESULT hr = ReadSectors(fatSectors_, &bytes);
+  if (FAILED(hr)) return hr;
+  for (std::size_t k = 0; k < fatSectors_.size(); ++k)
+    fat_.AppendSector(bytes.data() + k * SectorSize());
   fat_.FreeFrom(sectorLimit_);
-  (void)fat_.TakeDirty();
+  fat_.ClearDirty();
   return S_OK;
 }
 
-HRESULT CompoundFile::GrowFat() {
-  std::uint32_t sector = fat_.size();
-  if (sector > kMaxRegSect - fat_.perSector()) return STG_E_MEDIUMFULL;
+void CompoundFile::GrowFat() {
   fat_.Extend();
-  fat_.Set(sector, kFatSect);
-  fatSectors_.push_back(sector);
-  sectorLimit_ = std::max(sectorLimit_, sector + 1);
-  std::uint32_t perDifat = SectorSize() / 4 - 1;
-  if (fatSectors_.size() > kHeaderDifatCount + difatSectors_.size() * perDifat) {
-    std::uint32_t difat = fat_.FindFree();
-    fat_.Set(difat, kDifSect);
-    difatSectors_.push_back(difat);
-    sectorLimit_ = std::max(sectorLimit_, difat + 1);
-  }
-  difatDirty_ = true;
-  return S_OK;
+  fatSectors_.push_back(kUnplaced);
+}
+
+void CompoundFile::PinChain(const std::vector<std::uint32_t>& chain) {
+  for (std::uint32_t id : chain) fat_.Pin(id);
 }
 
 HRESULT CompoundFile::AllocateSector(std::uint32_t* id) {
   *id = fat_.FindFree();
   if (*id >= fat_.size()) {
-    HRESULT hr = GrowFat();
-    if (FAILED(hr)) return hr;
+    if (fat_.size() > kMaxRegSect - fat_.perSector()) return STG_E_MEDIUMFULL;
+    GrowFat();
     *id = fat_.FindFree();
   }
   fat_.Set(*id, kEndOfChain);
@@ -77,47 +66,22 @@ HRESULT CompoundFile::AllocateSector(std::uint32_t* id) {
   return S_OK;
 }
 
-HRESULT CompoundFile::AppendToChain(std::vector<std::uint32_t>* chain) {
-  std::uint32_t id;
-  HRESULT hr = AllocateSector(&id);
-  if (FAILED(hr)) return hr;
-  if (!chain->empty()) fat_.Set(chain->back(), id);
-  chain->push_back(id);
-  return S_OK;
+std::size_t CompoundFile::DifatSectorsNeeded() const {
+  std::size_t perDifat = SectorSize() / 4 - 1;
+  if (fatSectors_.size() <= kHeaderDifatCount) return 0;
+  return (fatSectors_.size() - kHeaderDifatCount + perDifat - 1) / perDifat;
 }
 
-HRESULT CompoundFile::WriteDifat() {
-  std::vector<std::uint8_t> bytes(SectorSize());
+void CompoundFile::EncodeDifatSector(const std::vector<std::uint32_t>& fatSectors,
+                                     const std::vector<std::uint32_t>& difatSectors,
+                                     std::size_t index, std::uint8_t* bytes) const {
   std::uint32_t perDifat = SectorSize() / 4 - 1;
-  for (std::size_t j = 0; j < difatSectors_.size(); ++j) {
-    for (std::uint32_t i = 0; i < perDifat; ++i) {
-      std::size_t k = kHeaderDifatCount + j * perDifat + i;
-      PutU32(bytes.data() + 4 * i, k < fatSectors_.size() ? fatSectors_[k] : kFreeSect);
-    }
-    PutU32(bytes.data() + 4 * perDifat,
-           j + 1 < difatSectors_.size() ? difatSectors_[j + 1] : kEndOfChain);
-    HRESULT hr = WriteSector(difatSectors_[j], bytes.data());
-    if (FAILED(hr)) return hr;
+  for (std::uint32_t i = 0; i < perDifat; ++i) {
+    std::size_t k = kHeaderDifatCount + index * perDifat + i;
+    PutU32(bytes + 4 * i, k < fatSectors.size() ? fatSectors[k] : kFreeSect);
   }
-  return S_OK;
-}
-
-HRESULT CompoundFile::WriteHeader() {
-  header_.fatSectorCount = static_cast<std::uint32_t>(fatSectors_.size());
-  for (std::size_t i = 0; i < kHeaderDifatCount; ++i)
-    header_.difat[i] = i < fatSectors_.size() ? fatSectors_[i] : kFreeSect;
-  header_.firstDifatSector = difatSectors_.empty() ? kEndOfChain : difatSectors_[0];
-  header_.difatSectorCount = static_cast<std::uint32_t>(difatSectors_.size());
-  header_.firstDirSector = dirChain_.empty() ? kEndOfChain : dirChain_[0];
-  header_.dirSectorCount = IsVersion3() ? 0 : static_cast<std::uint32_t>(dirChain_.size());
-  header_.firstMiniFatSector = miniFatChain_.empty() ? kEndOfChain : miniFatChain_[0];
-  header_.miniFatSectorCount = static_cast<std::uint32_t>(miniFatChain_.size());
-  std::array<std::uint8_t, kHeaderSize> bytes;
-  EncodeHeader(header_, bytes.data());
-  if (bytes == writtenHeader_) return S_OK;  // most calls change no count
-  HRESULT hr = backing_->Write(0, bytes.data(), bytes.size());
-  if (SUCCEEDED(hr)) writtenHeader_ = bytes;
-  return hr;
+  PutU32(bytes + 4 * perDifat,
+         index + 1 < difatSectors.size() ? difatSectors[index + 1] : kEndOfChain);
 }
 
 }  // namespace cfb

@@ -50,8 +50,9 @@ class Directory {
   // A new, empty storage's tree is sorted and balanced.
   void MarkNewStorage(std::uint32_t id);
 
-  std::set<std::uint32_t> TakeDirty() { return std::move(dirty_); }
-  bool HasDirty() const { return !dirty_.empty(); }
+  // Directory sectors changed since the last ClearDirty (the last commit).
+  const std::set<std::uint32_t>& dirty() const { return dirty_; }
+  void ClearDirty() { dirty_.clear(); }
 
   // True when the storage's tree is marked (or, for Verify, found) sorted and balanced.
   bool TreeIsBalanced(std::uint32_t storage) const;

@@ -12,7 +12,7 @@ void AllocTable::Set(std::uint32_t id, std::uint32_t value) {
   next_[id] = value;
   dirty_.insert(id / perSector_);
   if (id < scanFrom_) {
-    if (value == kFreeSect)
+    if (value == kFreeSect && !Pinned(id))
       freedBelow_.insert(id);
     else
       freedBelow_.erase(id);
@@ -41,8 +41,28 @@ void AllocTable::FreeFrom(std::uint32_t limit) {
 
 std::uint32_t AllocTable::FindFree() {
   if (!freedBelow_.empty()) return *freedBelow_.begin();
-  while (scanFrom_ < size() && next_[scanFrom_] != kFreeSect) ++scanFrom_;
+  while (scanFrom_ < size() && (next_[scanFrom_] != kFreeSect || Pinned(scanFrom_))) ++scanFrom_;
   return scanFrom_;
+}
+
+void AllocTable::PinInUse() {
+  pinned_.assign(next_.size(), false);
+  for (std::uint32_t id = 0; id < size(); ++id) pinned_[id] = next_[id] != kFreeSect;
+  scanFrom_ = 0;
+  freedBelow_.clear();
+}
+
+void AllocTable::Pin(std::uint32_t id) {
+  if (id >= size()) return;
+  if (pinned_.size() < next_.size()) pinned_.resize(next_.size(), false);
+  pinned_[id] = true;
+  freedBelow_.erase(id);
+}
+
+std::uint32_t AllocTable::End() const {
+  std::uint32_t end = size();
+  while (end > 0 && next_[end - 1] == kFreeSect && !Pinned(end - 1)) --end;
+  return end;
 }
 
 HRESULT AllocTable::Walk(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,

@@ -29,8 +29,16 @@ class AllocTable {
   // can't be on any chain, and a damaged table must not push new sectors far past the end.
   void FreeFrom(std::uint32_t limit);
 
-  // The lowest free id, or size() when there is none.
+  // The lowest free id that isn't pinned, or size() when there is none.
   std::uint32_t FindFree();
+
+  // Pins every id in use now: the sectors the last commit reaches. A pinned id freed since is
+  // never handed out again before the next commit, so that commit's data stays intact.
+  void PinInUse();
+  void Pin(std::uint32_t id);
+  bool Pinned(std::uint32_t id) const { return id < pinned_.size() && pinned_[id]; }
+  // One past the highest id in use or pinned: where an appended run may start.
+  std::uint32_t End() const;
 
   // Follows the chain from start for at most maxCount ids. Every id must be below limit and
   // appear once (else STG_E_DOCFILECORRUPT); the walk ends at kEndOfChain or after maxCount
@@ -41,9 +49,9 @@ class AllocTable {
   // Frees chain[from...] and ends the chain at chain[from - 1].
   void Truncate(std::vector<std::uint32_t>* chain, std::size_t from);
 
-  // Table sectors changed since the last TakeDirty.
-  std::set<std::uint32_t> TakeDirty() { return std::move(dirty_); }
-  bool HasDirty() const { return !dirty_.empty(); }
+  // Table sectors changed since the last ClearDirty (the last commit).
+  const std::set<std::uint32_t>& dirty() const { return dirty_; }
+  void ClearDirty() { dirty_.clear(); }
 
  private:
   std::uint32_t perSector_;
@@ -52,6 +60,7 @@ class AllocTable {
   // scanFrom_ on are scanned once, in order.
   std::uint32_t scanFrom_ = 0;
   std::set<std::uint32_t> freedBelow_;
+  std::vector<bool> pinned_;
   std::set<std::uint32_t> dirty_;
 };
 

@@ -1,22 +1,28 @@
 // The mini FAT and the mini stream it chains: 64-byte mini sectors inside the root's stream,
-// holding every stream shorter than the cutoff.
+// holding every stream shorter than the cutoff. The mini stream grows into extents set aside
+// at the end of the file, so that it stays contiguous between the large streams.
 #include <algorithm>
 
 #include "platform/storage/compound_file.h"
 
 namespace cfb {
+namespace {
+
+constexpr std::uint32_t kMinMiniExtent = 16;
+constexpr std::uint32_t kMaxMiniExtent = 1024;
+
+}  // namespace
 
 HRESULT CompoundFile::LoadMiniFat() {
   if (header_.firstMiniFatSector <= kMaxRegSect) {
     HRESULT hr = fat_.Walk(header_.firstMiniFatSector, sectorLimit_, UINT64_MAX, &miniFatChain_);
     if (FAILED(hr)) return hr;
-    std::vector<std::uint8_t> bytes(SectorSize());
-    for (std::uint32_t id : miniFatChain_) {
-      hr = ReadSector(id, bytes.data());
-      if (FAILED(hr)) return hr;
-      miniFat_.AppendSector(bytes.data());
-    }
-    (void)miniFat_.TakeDirty();
+    std::vector<std::uint8_t> bytes;
+    hr = ReadSectors(miniFatChain_, &bytes);
+    if (FAILED(hr)) return hr;
+    for (std::size_t k = 0; k < miniFatChain_.size(); ++k)
+      miniFat_.AppendSector(bytes.data() + k * SectorSize());
+    miniFat_.ClearDirty();
   }
   const DirEntry& root = dir_.at(0);
   if (root.size == 0 || root.start > kMaxRegSect) {
@@ -37,19 +43,43 @@ HRESULT CompoundFile::LoadMiniFat() {
 HRESULT CompoundFile::AllocateMiniSector(std::uint32_t* id) {
   *id = miniFat_.FindFree();
   if (*id >= miniFat_.size()) {
-    HRESULT hr = AppendToChain(&miniFatChain_);
-    if (FAILED(hr)) return hr;
+    // The mini FAT's new sector is placed at the commit.
     miniFat_.Extend();
+    miniFatChain_.push_back(kUnplaced);
     *id = miniFat_.FindFree();
   }
   miniFat_.Set(*id, kEndOfChain);
   return GrowMiniStream((static_cast<std::uint64_t>(*id) + 1) * kMiniSectorSize);
 }
 
+HRESULT CompoundFile::TakeMiniStreamSector(std::uint32_t* id) {
+  if (miniReserveNext_ >= miniReserveEnd_) {
+    std::uint32_t count = std::clamp(static_cast<std::uint32_t>(miniStream_.size() / 2),
+                                     kMinMiniExtent, kMaxMiniExtent);
+    std::uint32_t first = fat_.End();
+    if (first > kMaxRegSect - count - fat_.perSector()) return STG_E_MEDIUMFULL;
+    while (fat_.size() < first + count) GrowFat();
+    for (std::uint32_t i = first; i < first + count; ++i) fat_.Set(i, kEndOfChain);
+    miniReserveNext_ = first;
+    miniReserveEnd_ = first + count;
+    sectorLimit_ = std::max(sectorLimit_, miniReserveEnd_);
+  }
+  *id = miniReserveNext_++;
+  return S_OK;
+}
+
+void CompoundFile::ReleaseMiniReserve() {
+  for (std::uint32_t id = miniReserveNext_; id < miniReserveEnd_; ++id) fat_.Set(id, kFreeSect);
+  miniReserveNext_ = miniReserveEnd_ = 0;
+}
+
 HRESULT CompoundFile::GrowMiniStream(std::uint64_t bytes) {
   while ((static_cast<std::uint64_t>(miniStream_.size()) << header_.sectorShift) < bytes) {
-    HRESULT hr = AppendToChain(&miniStream_);
+    std::uint32_t id;
+    HRESULT hr = TakeMiniStreamSector(&id);
     if (FAILED(hr)) return hr;
+    if (!miniStream_.empty()) fat_.Set(miniStream_.back(), id);
+    miniStream_.push_back(id);
   }
   if (bytes <= miniStreamSize_) return S_OK;
   miniStreamSize_ = bytes;

@@ -1,10 +1,13 @@
 // Structured storage: compound files ([MS-CFB]) behind IStorage, IStream and IEnumSTATSTG.
 //
-// Direct mode only: every write reaches the file, and when a call returns the file on disk is a
-// complete compound file that any reader opens. Files are written as version 3 (512-byte
-// sectors); versions 3 and 4 are read. Opening a file locks it for the holder alone, against
-// this process and every other; an element opened (share-exclusive) can't be opened again until
-// its last reference is released. Children keep their file open and locked while they live.
+// Direct mode only (no transactions to revert): what a call writes becomes the file's content
+// when the root's file is committed: by Commit on any of its storages, or when the last
+// reference to it is released, which ends the operation. A commit is atomic: a kill or a full
+// disk at any point leaves the file as the last commit made it, a complete compound file that
+// any reader opens. Files are written as version 3 (512-byte sectors); versions 3 and 4 are
+// read. Opening a file locks it for the holder alone, against this process and every other; an
+// element opened (share-exclusive) can't be opened again until its last reference is released.
+// Children keep their file open and locked while they live.
 #pragma once
 
 #include "platform/win/guid.h"
@@ -121,7 +124,7 @@ class IStorage : public IUnknown {
   // name there and merging into storages of the same name.
   virtual HRESULT CopyTo(DWORD iidExcludeCount, const IID* iidExclude, SNB exclude,
                          IStorage* dest) = 0;
-  // Direct mode: flushes the file to disk.
+  // Commits the whole file (see above) and flushes it to disk.
   virtual HRESULT Commit(DWORD flags) = 0;
   virtual HRESULT EnumElements(DWORD reserved1, void* reserved2, DWORD reserved3,
                                IEnumSTATSTG** enumerator) = 0;

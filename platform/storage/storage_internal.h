@@ -10,6 +10,6 @@
 
 HRESULT StgOpenStorageOnBytes(std::vector<std::uint8_t> bytes, DWORD mode, IStorage** storage);
 
-// Empty when every invariant of the engine holds for the file that storage belongs to; else a
-// description of the first faults found.
+// Commits the file that storage belongs to, then: empty when every invariant of the engine
+// holds for it; else a description of the first faults found.
 std::string CheckStorageInvariants(IStorage* storage);

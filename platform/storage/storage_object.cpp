@@ -82,8 +82,7 @@ HRESULT StorageObject::CreateChild(const OLECHAR* name, DWORD mode, std::uint8_t
   HRESULT hr = CheckElementName(name, &checked);
   if (SUCCEEDED(hr)) hr = CheckChildMode(mode);
   if (SUCCEEDED(hr)) hr = PrepareCreate(checked, mode, type, id);
-  HRESULT flushed = file_->Flush();
-  return FAILED(hr) ? hr : flushed;
+  return hr;
 }
 
 HRESULT StorageObject::FindChild(const OLECHAR* name, DWORD mode, std::uint8_t type,
@@ -149,9 +148,7 @@ HRESULT StorageObject::DestroyElement(const OLECHAR* name) {
   std::uint32_t id = file_->Find(id_, checked);
   if (id == kNoStream) return STG_E_FILENOTFOUND;
   if (file_->SubtreeHasOpen(id)) return STG_E_ACCESSDENIED;
-  hr = file_->DestroyElement(id_, id);
-  HRESULT flushed = file_->Flush();
-  return FAILED(hr) ? hr : flushed;
+  return file_->DestroyElement(id_, id);
 }
 
 HRESULT StorageObject::EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out) {
@@ -166,11 +163,8 @@ HRESULT StorageObject::EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** out) {
 }
 
 HRESULT StorageObject::Commit(DWORD) {
-  if (!file_->Writable()) return S_OK;
-  HRESULT hr = file_->failure();
-  if (SUCCEEDED(hr)) hr = file_->Flush();
-  if (SUCCEEDED(hr)) hr = file_->Sync();
-  return hr;
+  // Any storage of the file commits the whole file: there is one header to switch.
+  return file_->Writable() ? file_->Commit() : S_OK;
 }
 
 HRESULT StorageObject::Stat(STATSTG* stat, DWORD flag) {

@@ -1,5 +1,7 @@
 // Stream data: reading and writing through a stream's chain, growing and shortening it, and
-// moving it between the mini stream and regular sectors at the cutoff.
+// moving it between the mini stream and regular sectors at the cutoff. A write never lands on a
+// sector the last commit reaches: that sector is copied to a new one first (unless the bytes
+// written are the ones it holds).
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,9 @@ namespace {
 
 // Version 3 keeps sizes in 32 bits; stay below 2 GB as [MS-CFB] asks.
 constexpr std::uint64_t kMaxStreamSize = 0x80000000u;
+// Pinned sectors are read for copying in windows of this many bytes: a rewrite walks them in
+// order.
+constexpr std::size_t kPinnedWindow = 1 << 16;
 
 }  // namespace
 
@@ -34,23 +39,13 @@ HRESULT CompoundFile::LoadChain(std::uint32_t id, StreamChain* chain) {
   return S_OK;
 }
 
-HRESULT CompoundFile::TransferChain(const StreamChain& chain, std::uint64_t offset, void* read,
-                                    const void* write, std::size_t count) {
+HRESULT CompoundFile::ReadChain(const StreamChain& chain, std::uint64_t offset, void* buffer,
+                                std::size_t count) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
   std::uint32_t unit = chain.mini ? kMiniSectorSize : SectorSize();
   std::uint64_t runStart = 0;
   std::size_t runLength = 0;
   std::size_t runBuffer = 0;
-  auto flush = [&]() -> HRESULT {
-    if (runLength == 0) return S_OK;
-    if (read != nullptr)
-      return backing_->Read(runStart, static_cast<std::uint8_t*>(read) + runBuffer, runLength);
-    HRESULT hr =
-        backing_->Write(runStart, static_cast<const std::uint8_t*>(write) + runBuffer, runLength);
-    // Bytes that didn't reach the file must never be named by its tables: like a failed flush,
-    // this keeps the file in its last complete state.
-    if (FAILED(hr)) failure_ = hr;
-    return hr;
-  };
   std::size_t done = 0;
   while (done < count) {
     std::uint64_t position = offset + done;
@@ -66,6 +61,112 @@ HRESULT CompoundFile::TransferChain(const StreamChain& chain, std::uint64_t offs
       at = SectorOffset(chain.sectors[index]);
     }
     at += within;
+    if (runLength != 0 && runStart + runLength == at) {
+      runLength += n;
+    } else {
+      if (runLength != 0) {
+        HRESULT hr = backing_->Read(runStart, out + runBuffer, runLength);
+        if (FAILED(hr)) return hr;
+      }
+      runStart = at;
+      runLength = n;
+      runBuffer = done;
+    }
+    done += n;
+  }
+  return runLength == 0 ? S_OK : backing_->Read(runStart, out + runBuffer, runLength);
+}
+
+HRESULT CompoundFile::ReadPinned(std::uint32_t id, std::uint8_t* bytes) {
+  std::uint64_t at = SectorOffset(id);
+  if (pinnedCache_.empty() || at < pinnedCacheOffset_ ||
+      at + SectorSize() > pinnedCacheOffset_ + pinnedCache_.size()) {
+    pinnedCache_.resize(kPinnedWindow);
+    pinnedCacheOffset_ = at;
+    HRESULT hr = backing_->Read(at, pinnedCache_.data(), pinnedCache_.size());
+    if (FAILED(hr)) {
+      pinnedCache_.clear();
+      return hr;
+    }
+  }
+  std::memcpy(bytes, pinnedCache_.data() + (at - pinnedCacheOffset_), SectorSize());
+  return S_OK;
+}
+
+HRESULT CompoundFile::Relocate(std::vector<std::uint32_t>* sectors, std::size_t index,
+                               std::uint32_t owner, std::uint32_t* moved) {
+  std::uint32_t old = (*sectors)[index];
+  HRESULT hr = AllocateSector(moved);
+  if (FAILED(hr)) return hr;
+  fat_.Set(*moved, fat_.Get(old));
+  if (index > 0)
+    fat_.Set((*sectors)[index - 1], *moved);
+  else
+    dir_.Edit(owner).start = *moved;
+  fat_.Set(old, kFreeSect);  // pinned: not handed out again before the commit
+  (*sectors)[index] = *moved;
+  return S_OK;
+}
+
+HRESULT CompoundFile::CopyOnWrite(std::vector<std::uint32_t>* sectors, std::size_t index,
+                                  std::uint32_t owner, std::uint32_t within,
+                                  const std::uint8_t* bytes, std::size_t count) {
+  std::vector<std::uint8_t> sector(SectorSize());
+  HRESULT hr = ReadPinned((*sectors)[index], sector.data());
+  if (FAILED(hr)) return hr;
+  if (std::memcmp(sector.data() + within, bytes, count) == 0) return S_OK;
+  std::memcpy(sector.data() + within, bytes, count);
+  std::uint32_t moved;
+  hr = Relocate(sectors, index, owner, &moved);
+  if (SUCCEEDED(hr)) hr = WriteData(SectorOffset(moved), sector.data(), sector.size());
+  return hr;
+}
+
+HRESULT CompoundFile::WriteChain(std::uint32_t id, StreamChain* chain, std::uint64_t offset,
+                                 const void* buffer, std::size_t count) {
+  const auto* in = static_cast<const std::uint8_t*>(buffer);
+  std::uint32_t unit = chain->mini ? kMiniSectorSize : SectorSize();
+  std::uint64_t runStart = 0;
+  std::size_t runLength = 0;
+  std::size_t runBuffer = 0;
+  auto flush = [&]() -> HRESULT {
+    if (runLength == 0) return S_OK;
+    dataWritten_ = true;
+    std::size_t length = runLength;
+    runLength = 0;
+    return WriteData(runStart, in + runBuffer, length);
+  };
+  std::size_t done = 0;
+  while (done < count) {
+    std::uint64_t position = offset + done;
+    std::uint64_t index = position / unit;
+    std::uint32_t within = static_cast<std::uint32_t>(position % unit);
+    if (index >= chain->sectors.size()) return STG_E_DOCFILECORRUPT;
+    std::size_t n = std::min<std::size_t>(unit - within, count - done);
+    // The regular sector the piece lands on, and the chain that holds it.
+    std::vector<std::uint32_t>* holder = &chain->sectors;
+    std::size_t slot = static_cast<std::size_t>(index);
+    std::uint32_t owner = id;
+    std::uint32_t inSector = within;
+    if (chain->mini) {
+      std::uint64_t byte = static_cast<std::uint64_t>(chain->sectors[slot]) * kMiniSectorSize;
+      if (byte + kMiniSectorSize > miniStreamSize_) return STG_E_DOCFILECORRUPT;
+      holder = &miniStream_;
+      slot = static_cast<std::size_t>(byte >> header_.sectorShift);
+      owner = 0;
+      inSector = static_cast<std::uint32_t>(byte & (SectorSize() - 1)) + within;
+      if (slot >= miniStream_.size()) return STG_E_DOCFILECORRUPT;
+    }
+    std::uint32_t sector = (*holder)[slot];
+    if (fat_.Pinned(sector)) {
+      HRESULT hr = flush();
+      if (SUCCEEDED(hr)) hr = CopyOnWrite(holder, slot, owner, inSector, in + done, n);
+      if (FAILED(hr)) return hr;
+      dataWritten_ = true;
+      done += n;
+      continue;
+    }
+    std::uint64_t at = SectorOffset(sector) + inSector;
     if (runLength != 0 && runStart + runLength == at) {
       runLength += n;
     } else {
@@ -88,12 +189,12 @@ HRESULT CompoundFile::ReadStream(std::uint32_t id, StreamChain* chain, std::uint
   std::uint64_t size = dir_.at(id).size;
   if (offset >= size || count == 0) return S_OK;
   std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
-  hr = TransferChain(*chain, offset, buffer, nullptr, n);
+  hr = ReadChain(*chain, offset, buffer, n);
   if (SUCCEEDED(hr)) *read = n;
   return hr;
 }
 
-HRESULT CompoundFile::ResizeChain(StreamChain* chain, std::uint64_t size) {
+HRESULT CompoundFile::ResizeChain(std::uint32_t, StreamChain* chain, std::uint64_t size) {
   std::uint64_t unit = chain->mini ? kMiniSectorSize : SectorSize();
   std::size_t needed = static_cast<std::size_t>((size + unit - 1) / unit);
   AllocTable& table = chain->mini ? miniFat_ : fat_;
@@ -115,16 +216,18 @@ HRESULT CompoundFile::Resize(std::uint32_t id, StreamChain* chain, std::uint64_t
   std::uint64_t old = dir_.at(id).size;
   bool mini = size < kMiniStreamCutoff;
   if (mini == chain->mini) {
-    hr = ResizeChain(chain, size);
+    hr = ResizeChain(id, chain, size);
   } else {
     // One side is below the cutoff, so what moves fits in one small buffer.
     std::vector<std::uint8_t> keep(static_cast<std::size_t>(std::min(old, size)));
-    hr = TransferChain(*chain, 0, keep.data(), nullptr, keep.size());
+    hr = ReadChain(*chain, 0, keep.data(), keep.size());
     if (FAILED(hr)) return hr;
     (chain->mini ? miniFat_ : fat_).Truncate(&chain->sectors, 0);
     chain->mini = mini;
-    hr = ResizeChain(chain, size);
-    if (SUCCEEDED(hr)) hr = TransferChain(*chain, 0, nullptr, keep.data(), keep.size());
+    dir_.Edit(id).start = kEndOfChain;
+    hr = ResizeChain(id, chain, size);
+    if (SUCCEEDED(hr) && !chain->sectors.empty()) dir_.Edit(id).start = chain->sectors[0];
+    if (SUCCEEDED(hr)) hr = WriteChain(id, chain, 0, keep.data(), keep.size());
     // The old sectors are free in the tables and the bytes are only in keep.
     if (FAILED(hr)) failure_ = hr;
   }
@@ -135,11 +238,12 @@ HRESULT CompoundFile::Resize(std::uint32_t id, StreamChain* chain, std::uint64_t
   return hr;
 }
 
-HRESULT CompoundFile::ZeroFill(StreamChain* chain, std::uint64_t from, std::uint64_t to) {
+HRESULT CompoundFile::ZeroFill(std::uint32_t id, StreamChain* chain, std::uint64_t from,
+                               std::uint64_t to) {
   static const std::uint8_t kZeros[4096] = {};
   while (from < to) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof kZeros, to - from));
-    HRESULT hr = TransferChain(*chain, from, nullptr, kZeros, n);
+    HRESULT hr = WriteChain(id, chain, from, kZeros, n);
     if (FAILED(hr)) return hr;
     from += n;
   }
@@ -151,7 +255,7 @@ HRESULT CompoundFile::SetStreamSize(std::uint32_t id, StreamChain* chain, std::u
   if (FAILED(hr)) return hr;
   std::uint64_t old = dir_.at(id).size;
   hr = Resize(id, chain, size);
-  if (SUCCEEDED(hr) && size > old) hr = ZeroFill(chain, old, size);
+  if (SUCCEEDED(hr) && size > old) hr = ZeroFill(id, chain, old, size);
   return hr;
 }
 
@@ -165,10 +269,10 @@ HRESULT CompoundFile::WriteStream(std::uint32_t id, StreamChain* chain, std::uin
   std::uint64_t old = dir_.at(id).size;
   if (end > old) {
     hr = Resize(id, chain, end);
-    if (SUCCEEDED(hr) && offset > old) hr = ZeroFill(chain, old, offset);
+    if (SUCCEEDED(hr) && offset > old) hr = ZeroFill(id, chain, old, offset);
     if (FAILED(hr)) return hr;
   }
-  return TransferChain(*chain, offset, nullptr, buffer, count);
+  return WriteChain(id, chain, offset, buffer, count);
 }
 
 }  // namespace cfb

@@ -34,9 +34,7 @@ HRESULT StreamObject::Write(const void* buffer, ULONG count, ULONG* written) {
   HRESULT hr = CanChange();
   if (FAILED(hr)) return hr;
   hr = file_->WriteStream(id_, &chain_, position_, buffer, count);
-  HRESULT flushed = file_->Flush();
   if (FAILED(hr)) return hr;
-  if (FAILED(flushed)) return flushed;
   position_ += count;
   if (written != nullptr) *written = count;
   return S_OK;
@@ -68,13 +66,11 @@ HRESULT StreamObject::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* new
 HRESULT StreamObject::SetSize(ULARGE_INTEGER newSize) {
   HRESULT hr = CanChange();
   if (FAILED(hr)) return hr;
-  hr = file_->SetStreamSize(id_, &chain_, newSize.QuadPart);
-  HRESULT flushed = file_->Flush();
-  return FAILED(hr) ? hr : flushed;
+  return file_->SetStreamSize(id_, &chain_, newSize.QuadPart);
 }
 
 HRESULT StreamObject::Commit(DWORD) {
-  // Direct mode: every write is already in the file.
+  // The file commits when its storage does, or when it is released.
   return file_->Writable() ? file_->failure() : S_OK;
 }
 

@@ -141,7 +141,8 @@ TEST_F(LibraryGeneration, AHeaderThatCannotBeWrittenIsNoSuccessAndTheOldLibraryS
     if (entry.starts_with("SetViewOption") && !limited) {
       limited = true;
       rlimit full = old;
-      full.rlim_cur = std::filesystem::file_size(path + ".new");
+      // Space the file reserved ahead doesn't count: nothing past its first sectors fits.
+      full.rlim_cur = 4096;
       setrlimit(RLIMIT_FSIZE, &full);
     }
   };

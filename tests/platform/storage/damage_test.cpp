@@ -16,7 +16,7 @@ void SetU32(std::vector<std::uint8_t>* b, std::size_t at, std::uint32_t v) {
 }
 
 // Root: "small" (100 bytes, mini stream), "big" (5000 bytes, sectors), storage "sub" with
-// "inner". FAT sector 0 sits at offset 512 (sector 0), as this engine lays a new file out.
+// "inner". The FAT is one sector, wherever the header's DIFAT places it.
 class Damage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,19 +31,23 @@ class Damage : public ::testing::Test {
       ASSERT_EQ(PutStream(sub.Get(), "inner", Pattern(10, 3)), S_OK);
     }
     good_ = FileBytes(path);
-    ASSERT_EQ(U32(good_, 76), 0u);  // DIFAT[0]: the FAT is sector 0
+    ASSERT_EQ(U32(good_, 44), 1u);  // one FAT sector
   }
 
-  // Offset of the directory entry named name (entries are 128-byte aligned after the header).
+  // Offset of the directory entry named name. The directory is one run from its first sector;
+  // free sectors before it may hold entries of an earlier commit.
   std::size_t Entry(const std::u16string& name) const {
-    for (std::size_t at = 512; at + 128 <= good_.size(); at += 128)
+    for (std::size_t at = (static_cast<std::size_t>(U32(good_, 48)) + 1) * 512;
+         at + 128 <= good_.size(); at += 128)
       if (std::memcmp(&good_[at], name.data(), name.size() * 2) == 0 &&
           good_[at + name.size() * 2] == 0 && good_[at + 64] == 2 * (name.size() + 1))
         return at;
     ADD_FAILURE() << "no entry";
     return 0;
   }
-  std::size_t FatEntry(std::uint32_t sector) const { return 512 + 4 * sector; }
+  std::size_t FatEntry(std::uint32_t sector) const {
+    return (static_cast<std::size_t>(U32(good_, 76)) + 1) * 512 + 4 * sector;
+  }
   std::uint32_t Start(const std::u16string& name) const { return U32(good_, Entry(name) + 116); }
   std::size_t MiniFatEntry(std::uint32_t mini) const {
     return (static_cast<std::size_t>(U32(good_, 60)) + 1) * 512 + 4 * mini;
@@ -115,7 +119,8 @@ TEST_F(Damage, EachFaultGivesItsError) {
       {"directory start beyond the file", [](auto* b) { SetU32(b, 48, 0x00FFFFFF); }, "corrupt"},
       {"directory start special", [](auto* b) { SetU32(b, 48, 0xFFFFFFFD); }, "header"},
       {"root entry not a root", [&](auto* b) { (*b)[root + 66] = 1; }, "corrupt"},
-      {"sibling loop", [&](auto* b) { SetU32(b, big + 68, (big - 512) / 128); }, "corrupt"},
+      {"sibling loop", [&](auto* b) { SetU32(b, big + 68, (big - (dirSector + 1) * 512) / 128); },
+       "corrupt"},
       {"sibling out of range", [&](auto* b) { SetU32(b, big + 72, 100000); }, "corrupt"},
       {"child points to an unused entry", [&](auto* b) { SetU32(b, root + 76, 30); }, "corrupt"},
       {"stream chain cycle", [&](auto* b) { SetU32(b, FatEntry(bigStart + 1), bigStart); },
@@ -132,7 +137,7 @@ TEST_F(Damage, EachFaultGivesItsError) {
        [&](auto* b) { SetU32(b, Entry(u"small") + 116, 900); }, "ok ok corrupt"},
       {"mini stream size forged", [&](auto* b) { SetU32(b, root + 120, 0x7FFFFFF0); }, "ok ok ok"},
       {"cut before the directory's second sector",
-       [&](auto* b) { b->resize((bigStart + 3) * 512); }, "corrupt"},
+       [&](auto* b) { b->resize((dirSector + 2) * 512); }, "corrupt"},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes = good_;

@@ -264,30 +264,37 @@ TEST(Storage, AFileOpensOnceUntilEveryElementIsReleased) {
   EXPECT_EQ(GetStream(other.Get(), "s"), (std::vector<std::uint8_t>{4, 5}));
 }
 
-TEST(Storage, EveryCallLeavesAValidFileOnDisk) {
+TEST(Storage, TheFileOnDiskChangesOnlyAtACommitOrTheLastRelease) {
   TempFolder temp;
   std::string path = temp.File("direct.kvsl");
   ComPtr<IStorage> root = CreateFile(path);
   EXPECT_EQ(TreeOnDisk(path), "");
   ComPtr<IStorage> sub;
   ASSERT_EQ(root->CreateStorage(u"Symbol Library", kCreateWrite, 0, 0, sub.Put()), S_OK);
-  EXPECT_EQ(TreeOnDisk(path), "Symbol Library/\n");
   ComPtr<IStream> stream;
   ASSERT_EQ(sub->CreateStream(u"a", kCreateWrite, 0, 0, stream.Put()), S_OK);
-  EXPECT_EQ(TreeOnDisk(path), "Symbol Library/\nSymbol Library/a 0\n");
   ASSERT_EQ(WriteAll(stream.Get(), Pattern(3000, 1)), S_OK);
+  EXPECT_EQ(TreeOnDisk(path), "");
+  ASSERT_EQ(sub->Commit(STGC_DEFAULT), S_OK);
   EXPECT_EQ(TreeOnDisk(path), "Symbol Library/\nSymbol Library/a 3000\n");
   ASSERT_EQ(WriteAll(stream.Get(), Pattern(3000, 2)), S_OK);  // now past the cutoff
-  EXPECT_EQ(TreeOnDisk(path), "Symbol Library/\nSymbol Library/a 6000\n");
-  // Reading the bytes on disk gives what was written, while everything is still open.
+  // Until the next commit the disk holds the committed bytes, while everything is still open.
   ComPtr<IStorage> copy;
   ASSERT_EQ(StgOpenStorageOnBytes(FileBytes(path), kRead, copy.Put()), S_OK);
   ComPtr<IStorage> copySub;
   ASSERT_EQ(copy->OpenStorage(u"Symbol Library", nullptr, kRead, nullptr, 0, copySub.Put()), S_OK);
+  EXPECT_EQ(GetStream(copySub.Get(), "a"), Pattern(3000, 1));
+  EXPECT_EQ(CheckStorageInvariants(copy.Get()), "");
   std::vector<std::uint8_t> expected = Pattern(3000, 1);
   std::vector<std::uint8_t> second = Pattern(3000, 2);
   expected.insert(expected.end(), second.begin(), second.end());
-  EXPECT_EQ(GetStream(copySub.Get(), "a"), expected);
+  stream.Reset();
+  sub.Reset();
+  root.Reset();
+  EXPECT_EQ(TreeOnDisk(path), "Symbol Library/\nSymbol Library/a 6000\n");
+  root = OpenFile(path, kRead);
+  ASSERT_EQ(root->OpenStorage(u"Symbol Library", nullptr, kRead, nullptr, 0, sub.Put()), S_OK);
+  EXPECT_EQ(GetStream(sub.Get(), "a"), expected);
 }
 
 TEST(Storage, EnumerationAndStat) {
@@ -417,6 +424,23 @@ TEST(Storage, AFileThatCannotGrowKeepsItsLastCompleteState) {
   EXPECT_EQ(CheckStorageInvariants(root.Get()), "");
 }
 
+TEST(Storage, ACreationThatFailsLeavesNoFileBehind) {
+  TempFolder temp;
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit full = old;
+  full.rlim_cur = 0;  // the file can be made, but not one byte written
+  setrlimit(RLIMIT_FSIZE, &full);
+  for (DWORD mode : {kCreate, kCreate & ~STGM_CREATE}) {
+    std::string path = temp.File("new" + std::to_string(mode) + ".kvsl");
+    ComPtr<IStorage> root;
+    EXPECT_EQ(StgCreateDocfile(W(path).c_str(), mode, 0, root.Put()), STG_E_MEDIUMFULL);
+    EXPECT_FALSE(std::filesystem::exists(path)) << mode;
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+}
+
 }  // namespace
 
 namespace {
@@ -435,13 +459,17 @@ class FullDiskBacking final : public cfb::Backing {
   }
   HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) override {
     if (offset + count > limit_) return STG_E_MEDIUMFULL;
-    GrowTo(offset + count);
+    Reserve(offset + count);
     std::memcpy(bytes_->data() + offset, buffer, count);
     return S_OK;
   }
   std::uint64_t Size() const override { return bytes_->size(); }
-  HRESULT GrowTo(std::uint64_t size) override {
+  HRESULT Reserve(std::uint64_t size) override {
     if (size > bytes_->size()) bytes_->resize(size);
+    return S_OK;
+  }
+  HRESULT Trim(std::uint64_t size) override {
+    if (size < bytes_->size()) bytes_->resize(size);
     return S_OK;
   }
   HRESULT Sync() override { return S_OK; }
@@ -477,7 +505,8 @@ TEST(Storage, DataThatCannotBeWrittenIsNeverNamedByTheTables) {
       ASSERT_EQ(root->OpenStream(W(name).c_str(), nullptr, kReadWrite, 0, stream.Put()), S_OK);
       LARGE_INTEGER end{};
       ASSERT_EQ(stream->Seek(end, STREAM_SEEK_END, nullptr), S_OK);
-      EXPECT_NE(WriteAll(stream.Get(), Pattern(5000, 3)), S_OK) << name;
+      // More than the few free sectors an earlier commit left behind.
+      EXPECT_NE(WriteAll(stream.Get(), Pattern(50000, 3)), S_OK) << name;
       EXPECT_NE(PutStream(root.Get(), "later", {1}), S_OK) << name;  // nothing more is written
     }
     ComPtr<IStorage> copy;
