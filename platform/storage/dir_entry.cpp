@@ -2,31 +2,11 @@
 
 #include <cstring>
 
+#include "platform/storage/upper_case.h"
 #include "platform/win/byte_reader.h"
 #include "platform/win/le.h"
 
 namespace cfb {
-namespace {
-
-// Simple upper-case mapping of the scripts the ANSI code pages carry (Latin, Greek, Cyrillic).
-char16_t Upper(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17F) {
-    bool oddLower = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
-    bool evenLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (oddLower && (c & 1)) return static_cast<char16_t>(c - 1);
-    if (evenLower && !(c & 1)) return static_cast<char16_t>(c - 1);
-    return c;
-  }
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
-  return c;
-}
-
-}  // namespace
 
 DirEntry DecodeDirEntry(const std::uint8_t* bytes, bool version3) {
   ByteReader in(bytes, kDirEntrySize);
@@ -94,8 +74,8 @@ HRESULT CheckElementName(const char16_t* name, std::u16string* out) {
 int CompareNames(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = Upper(a[i]);
-    char16_t y = Upper(b[i]);
+    char16_t x = SimpleUpperCase(a[i]);
+    char16_t y = SimpleUpperCase(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;

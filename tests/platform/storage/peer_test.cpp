@@ -251,3 +251,67 @@ TEST_F(Peers, VersionFourFileIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names of several scripts, each with its simple upper-case form: Vietnamese, fullwidth Latin,
+// the micro sign and capital mu, Greek (final sigma too), Cyrillic, Armenian, Cherokee and a
+// Latin digraph. olefile folds names to lower case, not upper: the micro sign and the final
+// sigma are not the lower case of their capitals, so olefile finds those only as stored.
+struct CasePair {
+  const char* lower;
+  const char* upper;
+  bool olefileFolds;
+};
+const CasePair kCasePairs[] = {
+    {"ư", "Ư", true}, {"ａ", "Ａ", true}, {"µ", "Μ", false},  {"ω", "Ω", true}, {"ς", "Σ", false},
+    {"ж", "Ж", true}, {"ա", "Ա", true},   {"ꭰ", "Ꭰ", true}, {"ǆ", "Ǆ", true}, {"ひ", "ひ", true},
+};
+
+TEST_F(Peers, NamesCompareByTheirSimpleUpperCaseAsOlefileAndGsfFindThem) {
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(W(path_).c_str(), kCreate, 0, root.Put()), S_OK);
+    int seed = 0;
+    for (const auto& pair : kCasePairs) {
+      std::string lower = std::string("name ") + pair.lower;
+      std::string upper = std::string("NAME ") + pair.upper;
+      ASSERT_EQ(PutStream(root.Get(), lower, Pattern(100, ++seed)), S_OK) << lower;
+      // The other case is the same element: not created beside it, found by its name.
+      ComPtr<IStream> second;
+      EXPECT_EQ(root->CreateStream(W(upper).c_str(), kCreate & ~STGM_CREATE, 0, 0, second.Put()),
+                STG_E_FILEALREADYEXISTS)
+          << upper;
+      EXPECT_EQ(GetStream(root.Get(), upper), Pattern(100, seed)) << upper;
+    }
+    ASSERT_EQ(CheckStorageInvariants(root.Get()), "");
+  }
+  // olefile finds each element under the other case; gsf lists and reads every one.
+  std::string script =
+      "import olefile, sys, zlib\n"
+      "ole = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)\n"
+      "for name in sys.argv[2:]:\n"
+      "    data = ole.openstream(name).read() if ole.exists(name) else b''\n"
+      "    print('%s %d %08x' % (name, len(data), zlib.crc32(data)))\n";
+  std::string expected;
+  std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + path_ + "'";
+  int seed = 0;
+  for (const auto& pair : kCasePairs) {
+    std::string name =
+        pair.olefileFolds ? std::string("NAME ") + pair.upper : std::string("name ") + pair.lower;
+    command += " '" + name + "'";
+    expected += name + " 100 " + Crc(Pattern(100, ++seed)) + "\n";
+  }
+  EXPECT_EQ(RunCommand(command + " 2>&1"), expected);
+  std::string listing = RunCommand("gsf list '" + path_ + "' 2>&1");
+  seed = 0;
+  for (const auto& pair : kCasePairs) {
+    std::string lower = std::string("name ") + pair.lower;
+    EXPECT_NE(listing.find(lower), std::string::npos) << lower << "\n" << listing;
+    std::string bytes = RunCommand("gsf cat '" + path_ + "' '" + lower + "'");
+    std::vector<std::uint8_t> pattern = Pattern(100, ++seed);
+    EXPECT_EQ(bytes, std::string(pattern.begin(), pattern.end())) << lower;
+  }
+}
+
+}  // namespace
