@@ -1,6 +1,7 @@
 #include "shell/child_view.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr int kThumbnailSide = 48;
+// Every cell is as wide, whatever its name: room for a thumbnail and about a dozen letters;
+// longer names are elided in the middle and shown whole as tooltips.
+constexpr int kCellWidth = 96;
 constexpr int kSymbolRole = Qt::UserRole;
 constexpr COLORREF kThumbnailMask = RGB(192, 192, 192);
 // Decoded thumbnails held at a time (48 x 48 x 4 bytes each), those nearest the visible items.
@@ -54,7 +58,8 @@ CSymbolListCtrl::CSymbolListCtrl(QWidget* parent) : QListWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setIconSize(QSize(kThumbnailSide, kThumbnailSide));
   setUniformItemSizes(true);
-  setWordWrap(true);
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideMiddle);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
@@ -69,7 +74,17 @@ void CSymbolListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && onDoubleClick) onDoubleClick();
 }
 
+QSize CSymbolListCtrl::CellSize() const {
+  return {kCellWidth, kThumbnailSide + fontMetrics().height() + 12};
+}
+
 void CSymbolListCtrl::keyPressEvent(QKeyEvent* event) {
+  // Shift+F10 asks for the context menu as the Menu key does; it moves nothing.
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()));
+    QCoreApplication::sendEvent(parentWidget() != nullptr ? parentWidget() : this, &menu);
+    return;
+  }
   if (onKeyDown) onKeyDown();  // told before the key moves the selection
   QListWidget::keyPressEvent(event);
 }
@@ -120,6 +135,8 @@ void CChildView::FillSymbols(CLibraryStore* store, int library) {
     if (store->IsSymbolDeleted(library, j)) continue;
     auto* item =
         new SymbolItem(QStringFromAnsi(store->GetSymbolName(library, j)), j, &symbolImages);
+    item->setToolTip(item->text());
+    item->setSizeHint(symbolList->CellSize());
     symbolList->addItem(item);
     if (j == 0) item->setSelected(true);
   }

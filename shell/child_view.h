@@ -29,6 +29,9 @@ class CSymbolListCtrl : public QListWidget {
   std::function<void()> onDoubleClick;
   std::function<void()> onKeyDown;
 
+  // The size of every item's cell.
+  QSize CellSize() const;
+
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -7,6 +7,7 @@
 
 #include "import/add_symbols.h"
 #include "platform/gdi/gdi.h"
+#include "platform/toolkit/wait_cursor.h"
 #include "platform/win/codepage.h"
 #include "resources/resources.h"
 #include "shell/child_view.h"
@@ -89,6 +90,7 @@ void CMainFrame::OnChangeLibraryDescription() {
 }
 
 void CMainFrame::OnSaveLibrary() {
+  CWaitCursor wait;
   if (HasActiveLibrary()) store->SaveLibrary(activeLibrary);
 }
 
@@ -97,9 +99,12 @@ void CMainFrame::OnAddFromFile() {
                      LoadResourceString(IDS_ALL_FILES_FILTER), nullptr);
   if (dialog.DoModal() != IDOK) return;
   if (!OfferToSaveChanges()) return;
+  CWaitCursor wait;
   if (HasActiveLibrary()) {
-    for (const std::string& path : dialog.GetPathNames())
+    for (const std::string& path : dialog.GetPathNames()) {
       AddSymbolsFromDrawing(store, activeLibrary, path.c_str());
+      CWaitCursor::Breathe();
+    }
   }
   RebuildStore(activeLibrary);
 }
@@ -156,6 +161,7 @@ void CMainFrame::OnCopyToLibrary() {
   if (destination < 0) return;
   if (!OfferToSaveChanges()) return;
 
+  CWaitCursor wait;
   bool copied = false;
   if (symbolView->GetSelectedSymbolCount() > 1) {
     for (int symbol : SelectedSymbols(*symbolView)) {
@@ -174,6 +180,7 @@ void CMainFrame::OnMoveToLibrary() {
   if (destination < 0) return;
   if (!OfferToSaveChanges()) return;
 
+  CWaitCursor wait;
   const std::vector<int> selected = SelectedSymbols(*symbolView);
   std::vector<bool> copied(selected.size());
   std::vector<std::string> elementNames(selected.size());

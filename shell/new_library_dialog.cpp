@@ -12,6 +12,7 @@
 #include "platform/gdi/qt_dc.h"
 #include "platform/toolkit/ansi_text.h"
 #include "platform/toolkit/data_exchange.h"
+#include "platform/toolkit/wait_cursor.h"
 #include "platform/win/host_path.h"
 #include "resources/resource_ids.h"
 
@@ -89,7 +90,12 @@ void CNewLibrary::OnOK() {
     if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   }
   NewLibraryProgress progress(this);
-  if (GenerateSymbolLibrary(fields, &progress)) CDialog::OnOK();
+  bool generated;
+  {
+    CWaitCursor wait;
+    generated = GenerateSymbolLibrary(fields, &progress);
+  }
+  if (generated) CDialog::OnOK();
 }
 
 void CNewLibrary::ShowCounts(long total, long processed) {
@@ -98,6 +104,8 @@ void CNewLibrary::ShowCounts(long total, long processed) {
   UpdateData(FALSE);
   for (int id : {IDC_TOTAL_SYMBOLS, IDC_PROCESSED_SYMBOLS})
     if (QWidget* item = GetDlgItem(id)) item->repaint();
+  // The counts reach the screen block by block; no input is taken until the run ends.
+  CWaitCursor::Breathe();
 }
 
 void CNewLibrary::ShowPicture(HENHMETAFILE picture, HBRUSH background) {

@@ -1,6 +1,7 @@
 #include "shell/preview_pane.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,18 +17,39 @@ namespace {
 constexpr int kBandHeight = 20;
 constexpr int kRowHeight = 20;
 constexpr int kTextIndent = 4;
+// The value column starts at least this far after the label's start, and in any case this
+// far after the widest label.
 constexpr int kValueOffset = 80;
+constexpr int kLabelGap = 6;
+constexpr const char* kLabels[] = {"Symbol Name:",  "Part ID:",       "Hyperlink:", "Description:",
+                                   "Symbol Scale:", "Active Libary:", "Symbols:"};
 constexpr int kPictureMargin = 10;
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 constexpr COLORREF kValueColour = RGB(0, 128, 0);
 constexpr COLORREF kLinkColour = RGB(0, 0, 128);
 
-void DrawRow(HDC dc, int x, int y, const char* label, const char* value, COLORREF colour) {
-  SetTextColor(dc, kLabelColour);
-  TextOutA(dc, x, y, label, static_cast<int>(std::strlen(label)));
-  SetTextColor(dc, colour);
-  TextOutA(dc, x + kValueOffset, y, value, static_cast<int>(std::strlen(value)));
+// Measured at the font the rows are drawn in, so that no value runs into its label.
+int ValueOffset(HDC dc) {
+  int widest = 0;
+  for (const char* label : kLabels) {
+    SIZE size{};
+    if (GetTextExtentPoint32A(dc, label, static_cast<int>(std::strlen(label)), &size))
+      widest = std::max(widest, static_cast<int>(size.cx));
+  }
+  return std::max(kValueOffset, widest + kLabelGap);
 }
+
+struct RowPen {
+  HDC dc;
+  int x;
+  int valueOffset;
+  void Draw(int y, const char* label, const char* value, COLORREF colour) const {
+    SetTextColor(dc, kLabelColour);
+    TextOutA(dc, x, y, label, static_cast<int>(std::strlen(label)));
+    SetTextColor(dc, colour);
+    TextOutA(dc, x + valueOffset, y, value, static_cast<int>(std::strlen(value)));
+  }
+};
 
 }  // namespace
 
@@ -114,22 +136,21 @@ void CPreviewPane::DrawDetails(HDC dc, const RECT& client) {
     return known ? (store->*get)(library, symbol) : "";
   };
   std::string scale = known ? FormatSymbolScale(store->GetSymbolScale(library, symbol)) : "";
-  DrawRow(dc, x, y, "Symbol Name:", text(&CLibraryStore::GetSymbolName), kValueColour);
-  DrawRow(dc, x, y += kRowHeight, "Part ID:", text(&CLibraryStore::GetSymbolPartId), kValueColour);
-  DrawRow(dc, x, y += kRowHeight, "Hyperlink:", text(&CLibraryStore::GetSymbolHyperlink),
-          kLinkColour);
-  DrawRow(dc, x, y += kRowHeight, "Description:", text(&CLibraryStore::GetSymbolDescription),
-          kValueColour);
-  DrawRow(dc, x, y += kRowHeight, "Symbol Scale:", scale.c_str(), kValueColour);
+  const RowPen row{dc, x, ValueOffset(dc)};
+  row.Draw(y, kLabels[0], text(&CLibraryStore::GetSymbolName), kValueColour);
+  row.Draw(y += kRowHeight, kLabels[1], text(&CLibraryStore::GetSymbolPartId), kValueColour);
+  row.Draw(y += kRowHeight, kLabels[2], text(&CLibraryStore::GetSymbolHyperlink), kLinkColour);
+  row.Draw(y += kRowHeight, kLabels[3], text(&CLibraryStore::GetSymbolDescription), kValueColour);
+  row.Draw(y += kRowHeight, kLabels[4], scale.c_str(), kValueColour);
   y += kRowHeight;
 
   bool libraryKnown = library >= 0 && library < store->GetLibraryCount();
   if (libraryKnown && y < client.bottom - 3 * kRowHeight) {
     char count[16];
     std::snprintf(count, sizeof count, "%d", store->GetSymbolCount(library));
-    DrawRow(dc, x, client.bottom - 2 * kRowHeight,
-            "Active Libary:", store->GetLibraryDescription(library), kValueColour);
-    DrawRow(dc, x, client.bottom - kRowHeight, "Symbols:", count, kValueColour);
+    row.Draw(client.bottom - 2 * kRowHeight, kLabels[5], store->GetLibraryDescription(library),
+             kValueColour);
+    row.Draw(client.bottom - kRowHeight, kLabels[6], count, kValueColour);
   }
 }
 

@@ -1,9 +1,14 @@
 #include "platform/toolkit/message_boxes.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
+#include <algorithm>
 
 #include "platform/toolkit/ansi_text.h"
+#include "platform/toolkit/wait_cursor.h"
 
 namespace {
 
@@ -68,6 +73,56 @@ int ResultOf(int button) {
   }
 }
 
+// A word wider than a line (a long description without blanks) may break anywhere, so that it
+// wraps instead of widening the box past the screen.
+QString BreakableText(const QString& text, const QFontMetrics& metrics, int lineWidth) {
+  QString out;
+  qsizetype wordStart = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !text[i].isSpace()) continue;
+    QString word = text.mid(wordStart, i - wordStart);
+    if (metrics.horizontalAdvance(word) > lineWidth) {
+      for (qsizetype c = 0; c < word.size(); ++c) {
+        out += word[c];
+        if (c + 1 < word.size() && !word[c].isHighSurrogate()) out += QChar(0x200B);
+      }
+    } else {
+      out += word;
+    }
+    if (i < text.size()) out += text[i];
+    wordStart = i + 1;
+  }
+  return out;
+}
+
+// The title bar shows the caption whole: the box is at least as wide as the caption in the
+// title bar's (bold) face with room for the window buttons beside it.
+void KeepCaptionWhole(QMessageBox& box, const QString& caption) {
+  constexpr int kTitleButtonsRoom = 120;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont title = box.font();
+  title.setBold(true);
+  int width = QFontMetrics(title).horizontalAdvance(caption) + kTitleButtonsRoom;
+  if (QScreen* screen = box.screen()) width = std::min(width, screen->availableGeometry().width());
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// The busy cursor of a long run gives way to the arrow while the box asks its question.
+class ArrowWhileWaiting {
+ public:
+  ArrowWhileWaiting() : waiting_(CWaitCursor::IsWaiting()) {
+    if (waiting_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~ArrowWhileWaiting() {
+    if (waiting_) QApplication::restoreOverrideCursor();
+  }
+
+ private:
+  bool waiting_;
+};
+
 }  // namespace
 
 int ShowQtMessageBox(const MessageBoxRequest& request) {
@@ -75,9 +130,12 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
   if (owner == nullptr) owner = QApplication::activeModalWidget();
   if (owner == nullptr) owner = QApplication::activeWindow();
   ButtonSet set = ButtonsOf(request.flags);
-  QMessageBox box(IconOf(request.flags), QStringFromAnsi(request.caption),
-                  QStringFromAnsi(request.text), set.buttons, owner);
+  QMessageBox box(IconOf(request.flags), QStringFromAnsi(request.caption), QString(), set.buttons,
+                  owner);
   box.setTextFormat(Qt::PlainText);
+  constexpr int kLineWidth = 420;
+  box.setText(BreakableText(QStringFromAnsi(request.text), box.fontMetrics(), kLineWidth));
+  KeepCaptionWhole(box, box.windowTitle());
   // Windows boxes start on their first button.
   for (QMessageBox::StandardButton first :
        {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Abort, QMessageBox::Retry}) {
@@ -87,6 +145,7 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
     }
   }
   if (set.escape != QMessageBox::NoButton) box.setEscapeButton(set.escape);
+  ArrowWhileWaiting arrow;
   return ResultOf(box.exec());
 }
 

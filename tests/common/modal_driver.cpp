@@ -81,7 +81,8 @@ void PressKey(QWidget* window, int key) {
 
 QString MessageBoxText(QWidget* box) {
   auto* messageBox = qobject_cast<QMessageBox*>(box);
-  return messageBox != nullptr ? messageBox->text() : QString();
+  // The box may let a long word break with zero-width spaces; the text is the one given.
+  return messageBox != nullptr ? messageBox->text().remove(QChar(0x200B)) : QString();
 }
 
 QString MessageBoxCaption(QWidget* box) { return box != nullptr ? box->windowTitle() : QString(); }

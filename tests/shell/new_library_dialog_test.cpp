@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +119,27 @@ TEST_F(NewLibraryDialog, GeneratesALibraryFromTheBlocks) {
   std::map<std::string, StoredSymbol> symbols = ReadLibrary(folder.File("Doors.kvsl"));
   EXPECT_EQ(symbols.size(), 2u);
   EXPECT_TRUE(symbols.count("A") && symbols.count("B"));
+}
+
+TEST_F(NewLibraryDialog, TheCountsShowDuringTheRunUnderTheBusyCursor) {
+  scenario.blocks = {{u"A", 100, 50}, {u"B", 100, 50}, {u"C", 100, 50}};
+  DoubleComponents doubles(&scenario);
+  CNewLibrary dialog;
+  // What the dialog shows whenever the event loop gets a turn while the run holds the cursor.
+  std::vector<std::string> shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (cursor != nullptr && cursor->shape() == Qt::WaitCursor)
+      shown.push_back(dialog.GetDlgItemText(IDC_PROCESSED_SYMBOLS) + "/" +
+                      dialog.GetDlgItemText(IDC_TOTAL_SYMBOLS));
+  });
+  watch.start(0);
+  ASSERT_EQ(Generate(&dialog, "/d/Doors.dwg", "Doors", folder.File("Doors")), IDOK);
+  watch.stop();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "1/3"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "2/3"), shown.end());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(NewLibraryDialog, ADrawingOfOnlyMainGivesOneSymbol) {

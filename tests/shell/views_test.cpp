@@ -240,6 +240,27 @@ TEST_F(Views, KeyboardContextMenuAsksForTheSymbolMenuAtMinusOne) {
   QApplication::sendEvent(&view, &event);
   ASSERT_EQ(app.popups.size(), 1u);
   EXPECT_EQ(app.popups[0], (std::vector<int>{130, -1, -1}));
+  // Shift+F10 asks as the Menu key does.
+  view.FillSymbols(&store, 0);
+  QTest::keyClick(view.GetListCtrl(), Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(app.popups.size(), 2u);
+  EXPECT_EQ(app.popups[1], (std::vector<int>{130, -1, -1}));
+}
+
+TEST_F(Views, LongNamesKeepTheCellWidthAndShowWholeAsTooltips) {
+  const std::string longName(150, 'N');
+  store.SetSymbolName(0, 1, longName.c_str());
+  CChildView view;
+  view.resize(600, 300);
+  view.show();
+  view.FillSymbols(&store, 0);
+  CSymbolListCtrl* list = view.GetListCtrl();
+  QRect shortCell = list->visualItemRect(list->item(0));
+  QRect longCell = list->visualItemRect(list->item(1));
+  EXPECT_EQ(longCell.width(), shortCell.width());
+  EXPECT_LT(longCell.width(), list->fontMetrics().horizontalAdvance(QString(150, 'N')) / 4);
+  EXPECT_EQ(list->item(1)->toolTip().toStdString(), store.GetSymbolName(0, 1));
+  EXPECT_EQ(list->item(0)->toolTip(), QStringLiteral("Sym0"));
 }
 
 TEST(PreviewFormat, ScaleShowsSixDecimalsAndOneForNone) {
@@ -305,6 +326,36 @@ TEST_F(Views, PreviewPaintsBandRowsAndPicture) {
   // Library rows at 151 and 171 show only above a height of 190.
   EXPECT_TRUE(HasInk(Paint(pane, 400, 191), QRect(84, 151, 80, 38), QColor(0, 128, 0)));
   EXPECT_FALSE(HasInk(Paint(pane, 400, 190), QRect(84, 150, 80, 38), QColor(0, 128, 0)));
+}
+
+// Where the black of a label ends and the colour of its value starts, in one row of text.
+struct RowInk {
+  int labelEnd = -1, valueStart = -1;
+};
+RowInk InkOfRow(const QImage& image, int top) {
+  RowInk ink;
+  for (int y = top; y < top + 16; ++y) {
+    for (int x = 0; x < image.width() / 2; ++x) {
+      QColor c = image.pixelColor(x, y);
+      bool dark = c.red() < 100 && c.green() < 100 && c.blue() < 100;
+      bool coloured = c.green() > c.red() + 50 || c.blue() > c.red() + 50;
+      if (coloured && (ink.valueStart < 0 || x < ink.valueStart)) ink.valueStart = x;
+      if (dark && !coloured && x > ink.labelEnd) ink.labelEnd = x;
+    }
+  }
+  return ink;
+}
+
+TEST_F(Views, PreviewValuesStartAfterTheWidestLabel) {
+  CPreviewPane pane;
+  pane.SetSymbol(&store, 0, 2);
+  QImage shown = Paint(pane, 600, 240);
+  // The name, the scale and the two library rows carry values.
+  for (int top : {30, 110, 200, 220}) {
+    RowInk ink = InkOfRow(shown, top);
+    ASSERT_GE(ink.valueStart, 0) << top;
+    EXPECT_GT(ink.valueStart, ink.labelEnd + 2) << "row at " << top;
+  }
 }
 
 TEST_F(Views, PreviewReadsNothingForAnIndexOutsideTheStore) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 
+#include "platform/toolkit/wait_cursor.h"
 #include "tests/common/modal_driver.h"
 #include "tests/platform/toolkit/qt_app.h"
 
@@ -62,6 +65,56 @@ TEST(QtMessageBoxTest, EscapeAnswersOkOnAnOkBox) {
   ModalDriver driver;
   driver.Then([](QWidget* box) { PressKey(box, Qt::Key_Escape); });
   EXPECT_EQ(AfxMessageBox("Escape me"), IDOK);
+  SetMessageBoxHandler(previous);
+}
+
+TEST(QtMessageBoxTest, LongTextsWrapWithinTheScreenAndTheCaptionShowsWhole) {
+  TestApp();
+  MessageBoxHandler previous = SetMessageBoxHandler(ShowQtMessageBox);
+  const std::string description(199, 'W');
+  const std::string prompt = "Library \"" + description + "\" is changed, save ?";
+  const std::string caption = "A caption far longer than the few words of its message text";
+  struct Seen {
+    QString text;
+    int width = 0, screen = 0, captionWidth = 0;
+  } seen;
+  for (const std::string& text : {prompt, std::string("x")}) {
+    ModalDriver driver;
+    driver.Then([&](QWidget* box) {
+      seen.text = MessageBoxText(box);
+      seen.width = box->width();
+      seen.screen = box->screen()->availableGeometry().width();
+      QFont bold = box->font();
+      bold.setBold(true);
+      seen.captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+      AnswerMessageBox(box, IDOK);
+    });
+    MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
+    EXPECT_EQ(seen.text.toStdString(), text);
+    EXPECT_LE(seen.width, seen.screen * 3 / 4) << text;
+    EXPECT_GE(seen.width, seen.captionWidth) << text;
+  }
+  SetMessageBoxHandler(previous);
+}
+
+TEST(QtMessageBoxTest, ABoxDuringLongWorkShowsTheArrowAndTheWorkItsBusyCursor) {
+  TestApp();
+  MessageBoxHandler previous = SetMessageBoxHandler(ShowQtMessageBox);
+  {
+    CWaitCursor wait;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Qt::CursorShape during = Qt::WaitCursor;
+    ModalDriver driver;
+    driver.Then([&](QWidget* box) {
+      during = QApplication::overrideCursor()->shape();
+      AnswerMessageBox(box, IDOK);
+    });
+    AfxMessageBox("Asked in the middle of the work");
+    EXPECT_EQ(during, Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   SetMessageBoxHandler(previous);
 }
 
