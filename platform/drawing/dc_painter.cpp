@@ -121,6 +121,25 @@ void DcPainter::Polyline(const std::vector<Point>& points, COLORREF colour, doub
   ::Polyline(dc_, scratch_.data(), static_cast<int>(scratch_.size()));
 }
 
+void DcPainter::Polylines(const std::vector<std::vector<Point>>& runs, COLORREF colour,
+                          double width) {
+  // One call for all of them: a dashed line is one record in a picture, not hundreds.
+  std::vector<POINT> all;
+  std::vector<DWORD> counts;
+  for (const std::vector<Point>& run : runs) {
+    if (!ToDevice(run, &scratch_)) continue;
+    if (scratch_.size() == 1) {
+      Dot(run[0], colour);
+      continue;
+    }
+    all.insert(all.end(), scratch_.begin(), scratch_.end());
+    counts.push_back(static_cast<DWORD>(scratch_.size()));
+  }
+  if (counts.empty()) return;
+  UsePen(colour, PenWidth(width));
+  ::PolyPolyline(dc_, all.data(), counts.data(), static_cast<DWORD>(counts.size()));
+}
+
 void DcPainter::Polygons(const std::vector<Point>& points, const std::vector<std::uint32_t>& sizes,
                          COLORREF colour) {
   std::vector<POINT> all;

@@ -21,6 +21,8 @@ class DcPainter final : public PrimitiveSink {
   DcPainter& operator=(const DcPainter&) = delete;
 
   void Polyline(const std::vector<Point>& points, COLORREF colour, double width) override;
+  void Polylines(const std::vector<std::vector<Point>>& runs, COLORREF colour,
+                 double width) override;
   void Polygons(const std::vector<Point>& points, const std::vector<std::uint32_t>& sizes,
                 COLORREF colour) override;
   void Circle(Point centre, double radius, COLORREF colour, double width) override;

@@ -149,11 +149,10 @@ class Walker {
     const std::vector<double> pattern = Pattern(e, cx);
     if (!pattern.empty() && CutIntoDashes(points, pattern, kMaxDashes, &dashes_)) {
       // Each dash counts as a shape of its own: many dashed copies must not run away.
-      for (const std::vector<Point>& dash : dashes_) {
-        if (Exhausted()) return;
-        Emit(dash.size());
-        sink_->Polyline(dash, colour, Width(e, cx));
-      }
+      size_t kept = 0;
+      for (; kept < dashes_.size() && !Exhausted(); ++kept) Emit(dashes_[kept].size());
+      dashes_.resize(kept);
+      sink_->Polylines(dashes_, colour, Width(e, cx));
       return;
     }
     sink_->Polyline(points, colour, Width(e, cx));
@@ -270,16 +269,14 @@ class Walker {
   // A pattern hatch shows its pattern lines alone, as CAD programs do; its boundary counts only
   // for the extents.
   void HatchPattern(const Entity& e, const Context& cx, COLORREF colour) {
-    const COLORREF shown = Shown(colour);
-    std::vector<Point> line(2);
+    dashes_.clear();
     HatchPieces(e.points, e.ringSizes, e.hatchLines, kMaxHatchLines,
                 static_cast<size_t>(std::max(0LL, limits_.maxPrimitives - spent_)),
                 [&](Point a, Point b) {
-                  line[0] = cx.m.Apply(a);
-                  line[1] = cx.m.Apply(b);
                   Emit(2);
-                  sink_->Polyline(line, shown, Width(e, cx));
+                  dashes_.push_back({cx.m.Apply(a), cx.m.Apply(b)});
                 });
+    sink_->Polylines(dashes_, Shown(colour), Width(e, cx));
   }
 
   void Fill(const Entity& e, const Context& cx, COLORREF colour) {

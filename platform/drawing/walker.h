@@ -53,6 +53,11 @@ class PrimitiveSink {
  public:
   virtual ~PrimitiveSink() = default;
   virtual void Polyline(const std::vector<Point>& points, COLORREF colour, double width) = 0;
+  // Several runs in one colour and width (a dashed line's dashes); a run of one point is a dot.
+  virtual void Polylines(const std::vector<std::vector<Point>>& runs, COLORREF colour,
+                         double width) {
+    for (const std::vector<Point>& run : runs) Polyline(run, colour, width);
+  }
   // Rings one after the other, `sizes` giving their lengths; filled alternately.
   virtual void Polygons(const std::vector<Point>& points, const std::vector<std::uint32_t>& sizes,
                         COLORREF colour) = 0;
