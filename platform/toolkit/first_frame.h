@@ -3,5 +3,8 @@
 // and handed to the window system, and the descriptor is closed.
 #pragma once
 
-// Called with the event loop's application object in place; does nothing without the variable.
-void AfxReportFirstFrame();
+class QWidget;
+
+// Called with the event loop's application object in place, given how to find the main window
+// (which doesn't exist yet); does nothing without the variable.
+void AfxReportFirstFrame(QWidget* (*mainWindow)());

@@ -66,7 +66,7 @@ int AfxWinMain(int argc, char** argv) {
   if (app == nullptr) return 1;
   AfxSetProfileApplication(app->GetAppName());
   qt.setApplicationName(QString::fromLocal8Bit(app->GetAppName()));
-  AfxReportFirstFrame();
+  AfxReportFirstFrame(&AfxGetMainWnd);
   if (app->InitInstance()) qt.exec();
   delete app->m_pMainWnd.data();
   return app->ExitInstance();
