@@ -4,15 +4,17 @@
 #include <QApplication>
 #include <QDrag>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <map>
 
+#include "platform/toolkit/bar_host.h"
 #include "platform/toolkit/command_ui.h"
-#include "platform/toolkit/frame.h"
 #include "platform/toolkit/imagelist.h"
+#include "platform/toolkit/keyboard.h"
 #include "platform/toolkit/profile.h"
 #include "platform/toolkit/text.h"
 
@@ -81,7 +83,7 @@ void CBCGPPopupMenu::BeforeShow() {
     RemoveAllButtons();
     AppendLevel(*template_, templateAt_);
   }
-  CBCGPFrameWnd* frame = AfxGetParentFrame(owner_);
+  CBarHost* frame = AfxGetBarHost(owner_);
   vetoed_ = frame != nullptr && !frame->OnShowPopupMenu(this);
   if (!vetoed_) AfxUpdateCommandActions(this);
 }
@@ -171,11 +173,11 @@ BOOL CBCGPPopupMenu::ImportFromMenu(UINT menuId, int index) {
 
 CBCGPMenuBar::CBCGPMenuBar() { setObjectName("MenuBar"); }
 
-BOOL CBCGPMenuBar::Create(CBCGPFrameWnd* parent, DWORD style, UINT) {
+BOOL CBCGPMenuBar::Create(CBarHost* parent, DWORD style, UINT) {
   if (parent == nullptr) return FALSE;
   frame_ = parent;
   barStyle_ = style;
-  parent->setMenuBar(this);
+  parent->GetHostWindow()->setMenuBar(this);
   parent->RegisterMenuBar(this);
   Rebuild();
   setVisible(style & WS_VISIBLE);
@@ -241,14 +243,15 @@ void CBCGPMenuBar::Rebuild() {
   while (at < menu->items.size()) {
     const MenuTemplateItem& item = menu->items[at++];
     if (item.flags & MF_POPUP) {
-      auto* popup = new CBCGPPopupMenu(frame_, this);
+      auto* popup = new CBCGPPopupMenu(frame_->GetHostWindow(), this);
       popup->setTitle(QStringFromAnsi(item.text ? item.text : ""));
       popup->SetTemplate(menu, at);
       popup->SetCustomization(&custom_, static_cast<int>(GetPopups().size()));
       at = popup->AppendLevel(*menu, at);
       addMenu(popup);
     } else if (item.text != nullptr) {
-      QAction* action = AfxCreateCommandAction(item.id, QStringFromAnsi(item.text), frame_, this);
+      QAction* action = AfxCreateCommandAction(item.id, QStringFromAnsi(item.text),
+                                               frame_->GetHostWindow(), this);
       addAction(action);
     }
     if (item.flags & MF_END) break;
@@ -267,9 +270,9 @@ std::vector<CBCGPPopupMenu*> CBCGPMenuBar::GetPopups() const {
 
 CBCGPStatusBar::CBCGPStatusBar() { setObjectName("StatusBar"); }
 
-BOOL CBCGPStatusBar::Create(CBCGPFrameWnd* parent, DWORD style, UINT) {
+BOOL CBCGPStatusBar::Create(CBarHost* parent, DWORD style, UINT) {
   if (parent == nullptr) return FALSE;
-  parent->setStatusBar(this);
+  parent->GetHostWindow()->setStatusBar(this);
   parent->RegisterStatusBar(this);
   setVisible(style & WS_VISIBLE);
   return TRUE;
@@ -311,11 +314,11 @@ CBCGPToolBar::~CBCGPToolBar() {
   if (frame_) frame_->UnregisterToolBar(this);
 }
 
-BOOL CBCGPToolBar::CreateEx(CBCGPFrameWnd* parent, DWORD, DWORD style, RECT borders, UINT id) {
+BOOL CBCGPToolBar::CreateEx(CBarHost* parent, DWORD, DWORD style, RECT borders, UINT id) {
   if (parent == nullptr) return FALSE;
   frame_ = parent;
   barStyle_ = style;
-  setParent(parent);
+  setParent(parent->GetHostWindow());
   setObjectName(QString("ToolBar-%1").arg(id));
   setContentsMargins(borders.left, borders.top, borders.right, borders.bottom);
   setAllowedAreas(Qt::TopToolBarArea);
@@ -323,6 +326,8 @@ BOOL CBCGPToolBar::CreateEx(CBCGPFrameWnd* parent, DWORD, DWORD style, RECT bord
   setVisible(style & WS_VISIBLE);
   return TRUE;
 }
+
+QWidget* CBCGPToolBar::Owner() const { return frame_ ? frame_->GetHostWindow() : nullptr; }
 
 BOOL CBCGPToolBar::LoadToolBar(UINT resourceId) {
   const ToolbarResource* toolbar = AfxFindToolbar(resourceId);
@@ -361,7 +366,7 @@ QAction* CBCGPToolBar::MakeButton(UINT id) {
   }
   QString text = CommandStringPart(AfxLoadString(id), 1);
   QAction* action =
-      AfxCreateCommandAction(id, text.isEmpty() ? QString::number(id) : text, frame_, this);
+      AfxCreateCommandAction(id, text.isEmpty() ? QString::number(id) : text, Owner(), this);
   QIcon icon = GetCommandImage(id);
   if (!icon.isNull()) action->setIcon(icon);
   return action;
@@ -471,7 +476,7 @@ void CBCGPToolBar::RebuildCustomizeMenu() {
       });
     }
   }
-  menu->addAction(AfxCreateCommandAction(customizeCommand_, customizeText_, frame_, menu));
+  menu->addAction(AfxCreateCommandAction(customizeCommand_, customizeText_, Owner(), menu));
 }
 
 void CBCGPToolBar::EnableQuickCustomization(BOOL enable) { Modes().quickCustomization = enable; }

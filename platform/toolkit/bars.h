@@ -13,7 +13,7 @@
 #include "platform/toolkit/resource.h"
 #include "platform/toolkit/window.h"
 
-class CBCGPFrameWnd;
+class CBarHost;
 class QLabel;
 class QToolButton;
 
@@ -81,7 +81,7 @@ class CBCGPPopupMenu : public QMenu {
 class CBCGPMenuBar : public QMenuBar {
  public:
   CBCGPMenuBar();
-  BOOL Create(CBCGPFrameWnd* parent, DWORD style, UINT id);
+  BOOL Create(CBarHost* parent, DWORD style, UINT id);
   void SetBarStyle(DWORD style) { barStyle_ = style; }
   DWORD GetBarStyle() const { return barStyle_; }
   void EnableDocking(DWORD align) { dockAlign_ = align; }
@@ -102,7 +102,7 @@ class CBCGPMenuBar : public QMenuBar {
  private:
   void Rebuild();
 
-  CBCGPFrameWnd* frame_ = nullptr;
+  CBarHost* frame_ = nullptr;
   MenuCustomization custom_;
   DWORD barStyle_ = 0;
   DWORD dockAlign_ = 0;
@@ -116,7 +116,7 @@ class CBCGPToolBar : public QToolBar {
   CBCGPToolBar();
   ~CBCGPToolBar() override;
 
-  BOOL CreateEx(CBCGPFrameWnd* parent, DWORD controlStyle, DWORD style, RECT borders, UINT id);
+  BOOL CreateEx(CBarHost* parent, DWORD controlStyle, DWORD style, RECT borders, UINT id);
   // Sets the buttons from the resource with their images from the bitmap of the same id, and
   // sends the frame's toolbar-reset notification.
   BOOL LoadToolBar(UINT resourceId);
@@ -159,12 +159,14 @@ class CBCGPToolBar : public QToolBar {
   void actionEvent(QActionEvent* event) override;
 
  private:
+  // The window its commands go to: the frame it was created in.
+  QWidget* Owner() const;
   QAction* MakeButton(UINT id);
   int DropIndex(const QPoint& pos) const;
   void StartDrag(int index);
   void RebuildCustomizeMenu();
 
-  CBCGPFrameWnd* frame_ = nullptr;
+  CBarHost* frame_ = nullptr;
   UINT resourceId_ = 0;
   DWORD barStyle_ = 0;
   std::vector<QAction*> buttons_;
@@ -182,7 +184,7 @@ class CBCGPToolBar : public QToolBar {
 class CBCGPStatusBar : public QStatusBar {
  public:
   CBCGPStatusBar();
-  BOOL Create(CBCGPFrameWnd* parent, DWORD style, UINT id);
+  BOOL Create(CBarHost* parent, DWORD style, UINT id);
   BOOL SetIndicators(const UINT* ids, int count);
   QString GetPaneText(int index) const;
 

@@ -4,8 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/toolkit/frame.h"
-#include "platform/toolkit/keyboard.h"
+#include "platform/toolkit/bar_host.h"
 #include "platform/toolkit/resource.h"
 #include "platform/toolkit/text.h"
 
@@ -23,7 +22,7 @@ class OwnerRoute : public CCmdTarget {
  public:
   explicit OwnerRoute(QWidget* owner) : owner_(owner) {}
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
-    CBCGPFrameWnd* frame = AfxGetParentFrame(owner_);
+    auto* frame = dynamic_cast<CCmdTarget*>(AfxGetBarHost(owner_));
     auto* own = dynamic_cast<CCmdTarget*>(owner_);
     if (own != nullptr && own != frame && own->OnCmdMsg(id, code, extra, info)) return TRUE;
     return frame != nullptr && frame->OnCmdMsg(id, code, extra, info);
@@ -54,13 +53,6 @@ UINT AfxGetActionCommand(const QAction* action) {
   return action ? action->property(kCommandProperty).toUInt() : ID_SEPARATOR;
 }
 
-CBCGPFrameWnd* AfxGetParentFrame(QWidget* window) {
-  for (QWidget* w = window; w != nullptr; w = w->parentWidget()) {
-    if (auto* frame = dynamic_cast<CBCGPFrameWnd*>(w)) return frame;
-  }
-  return nullptr;
-}
-
 BOOL AfxRouteCommand(QWidget* owner, UINT id) {
   OwnerRoute route(owner);
   return route.RouteCommand(id);
@@ -78,10 +70,4 @@ void AfxUpdateCommandAction(QAction* action) {
 
 void AfxUpdateCommandActions(QObject* root) {
   for (QAction* action : root->findChildren<QAction*>()) AfxUpdateCommandAction(action);
-}
-
-QString AfxMenuItemText(const char* text, UINT id) {
-  QString item = QStringFromAnsi(text ? text : "");
-  QString keys = CBCGPKeyboardManager::GetCommandKeysText(id);
-  return keys.isEmpty() ? item : item + "\t" + keys;
 }

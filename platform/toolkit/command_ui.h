@@ -14,16 +14,12 @@ class QAction;
 class QMenu;
 class QObject;
 class QWidget;
-class CBCGPFrameWnd;
 
 // Status-bar prompt is the string of the id up to "\n"; the tooltip is the rest.
 QAction* AfxCreateCommandAction(UINT id, const QString& text, QWidget* owner, QObject* parent);
 
 // The command id of an action made above; 0 (ID_SEPARATOR) for any other action.
 UINT AfxGetActionCommand(const QAction* action);
-
-// The frame a window sits in (the window itself when it is one), or null.
-CBCGPFrameWnd* AfxGetParentFrame(QWidget* window);
 
 // Sends command id as from owner; FALSE when nobody handled it.
 BOOL AfxRouteCommand(QWidget* owner, UINT id);
@@ -32,6 +28,3 @@ BOOL AfxRouteCommand(QWidget* owner, UINT id);
 // without any handler are disabled.
 void AfxUpdateCommandActions(QObject* root);
 void AfxUpdateCommandAction(QAction* action);
-
-// Menu texts: "&" stays a mnemonic; the keys that run the command show after a tab.
-QString AfxMenuItemText(const char* text, UINT id);

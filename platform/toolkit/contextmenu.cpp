@@ -4,12 +4,6 @@
 
 #include "platform/toolkit/bars.h"
 #include "platform/toolkit/resource.h"
-#include "platform/toolkit/workspace.h"
-
-CBCGPContextMenuManager* CBCGPContextMenuManager::GetInstance() {
-  CBCGPWorkspace* workspace = CBCGPWorkspace::GetInstance();
-  return workspace ? workspace->GetContextMenuManager() : nullptr;
-}
 
 BOOL CBCGPContextMenuManager::AddMenu(const char* name, UINT resourceId) {
   if (AfxFindMenu(resourceId) == nullptr) return FALSE;

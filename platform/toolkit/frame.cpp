@@ -329,3 +329,10 @@ void CBCGPFrameWnd::LoadBarState(const char* section) {
   }
   RecalcLayout();
 }
+
+CBCGPFrameWnd* AfxGetParentFrame(QWidget* window) {
+  for (QWidget* w = window; w != nullptr; w = w->parentWidget()) {
+    if (auto* frame = dynamic_cast<CBCGPFrameWnd*>(w)) return frame;
+  }
+  return nullptr;
+}

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/bar_host.h"
 #include "platform/toolkit/cmdtarget.h"
 #include "platform/toolkit/window.h"
 
@@ -44,7 +45,7 @@ struct CREATESTRUCT {
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
-class CBCGPFrameWnd : public QMainWindow, public CCmdTarget {
+class CBCGPFrameWnd : public QMainWindow, public CCmdTarget, public CBarHost {
  public:
   CBCGPFrameWnd();
   ~CBCGPFrameWnd() override;
@@ -56,16 +57,17 @@ class CBCGPFrameWnd : public QMainWindow, public CCmdTarget {
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   virtual int OnCreate(LPCREATESTRUCT cs);
   virtual void OnDestroy();
-  virtual BOOL OnShowPopupMenu(CBCGPPopupMenu* popup);
+  BOOL OnShowPopupMenu(CBCGPPopupMenu* popup) override;
   virtual LRESULT OnToolbarContextMenu(WPARAM wp, LPARAM lp);
-  virtual LRESULT OnToolbarReset(WPARAM resourceId, LPARAM lp);
+  LRESULT OnToolbarReset(WPARAM resourceId, LPARAM lp) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
   // Queues command id for the frame, as posting WM_COMMAND does: it runs once the event loop
   // gets to it.
   void PostCommand(UINT id);
 
-  UINT GetResourceId() const { return resourceId_; }
+  QMainWindow* GetHostWindow() override { return this; }
+  UINT GetResourceId() const override { return resourceId_; }
   BOOL IsCreated() const { return created_; }
   void SetTitle(const char* title);
   const std::string& GetTitle() const { return title_; }
@@ -98,14 +100,14 @@ class CBCGPFrameWnd : public QMainWindow, public CCmdTarget {
   void OnIdleUpdateCmdUI();
 
   // Bars register here when created.
-  void RegisterMenuBar(CBCGPMenuBar* bar);
-  void RegisterStatusBar(CBCGPStatusBar* bar);
-  void RegisterToolBar(CBCGPToolBar* bar);
-  void UnregisterToolBar(CBCGPToolBar* bar);
+  void RegisterMenuBar(CBCGPMenuBar* bar) override;
+  void RegisterStatusBar(CBCGPStatusBar* bar) override;
+  void RegisterToolBar(CBCGPToolBar* bar) override;
+  void UnregisterToolBar(CBCGPToolBar* bar) override;
 
   // Workspace state of bars and menus under the given profile section.
-  void SaveBarState(const char* section) const;
-  void LoadBarState(const char* section);
+  void SaveBarState(const char* section) const override;
+  void LoadBarState(const char* section) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -151,3 +153,6 @@ class CView : public QWidget, public CCmdTarget {
 };
 
 using CFrameWnd = CBCGPFrameWnd;
+
+// The frame a window sits in (the window itself when it is one), or null.
+CBCGPFrameWnd* AfxGetParentFrame(QWidget* window);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "platform/toolkit/command_ui.h"
-#include "platform/toolkit/frame.h"
 #include "platform/toolkit/profile.h"
 #include "platform/toolkit/text.h"
 
@@ -78,7 +77,7 @@ QKeySequence CBCGPKeyboardManager::KeyFromAccel(const ACCEL& accel) {
   return QKeySequence(key | modifiers);
 }
 
-BOOL CBCGPKeyboardManager::LoadAccelerators(CBCGPFrameWnd* frame, UINT tableId) {
+BOOL CBCGPKeyboardManager::LoadAccelerators(QWidget* frame, UINT tableId) {
   frame_ = frame;
   defaults_.clear();
   const AcceleratorResource* table = AfxFindAccelerators(tableId);
@@ -141,7 +140,7 @@ BOOL CBCGPKeyboardManager::SaveState(const char* section) const {
   return TRUE;
 }
 
-BOOL CBCGPKeyboardManager::LoadState(const char* section, CBCGPFrameWnd* frame) {
+BOOL CBCGPKeyboardManager::LoadState(const char* section, QWidget* frame) {
   if (frame != nullptr) frame_ = frame;
   keys_ = defaults_;
   QString removed = QStringFromAnsi(AfxGetProfileString(section, "Removed"));
@@ -185,4 +184,10 @@ void CBCGPKeyboardManager::Apply() {
     QString keys = GetCommandKeysText(AfxGetActionCommand(item));
     item->setText(keys.isEmpty() ? base.toString() : base.toString() + "\t" + keys);
   }
+}
+
+QString AfxMenuItemText(const char* text, UINT id) {
+  QString item = QStringFromAnsi(text ? text : "");
+  QString keys = CBCGPKeyboardManager::GetCommandKeysText(id);
+  return keys.isEmpty() ? item : item + "\t" + keys;
 }

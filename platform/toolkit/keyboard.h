@@ -15,7 +15,7 @@
 
 #include "platform/toolkit/resource.h"
 
-class CBCGPFrameWnd;
+class QWidget;
 class QAction;
 
 class CBCGPKeyboardManager {
@@ -26,7 +26,7 @@ class CBCGPKeyboardManager {
   // The manager of the workspace, or null.
   static CBCGPKeyboardManager* GetInstance();
 
-  BOOL LoadAccelerators(CBCGPFrameWnd* frame, UINT tableId);
+  BOOL LoadAccelerators(QWidget* frame, UINT tableId);
 
   QList<QKeySequence> GetKeys(UINT id) const;
   // The command of a key, 0 when none.
@@ -38,7 +38,7 @@ class CBCGPKeyboardManager {
   void ResetAll();
 
   BOOL SaveState(const char* section) const;
-  BOOL LoadState(const char* section, CBCGPFrameWnd* frame);
+  BOOL LoadState(const char* section, QWidget* frame);
 
   static QKeySequence KeyFromAccel(const ACCEL& accel);
   // The first key of the command as menus show it, or empty.
@@ -47,8 +47,11 @@ class CBCGPKeyboardManager {
  private:
   void Apply();
 
-  QPointer<CBCGPFrameWnd> frame_;
+  QPointer<QWidget> frame_;
   std::map<QKeySequence, UINT> defaults_;
   std::map<QKeySequence, UINT> keys_;
   std::vector<QPointer<QAction>> actions_;
 };
+
+// Menu texts: "&" stays a mnemonic; the keys that run the command show after a tab.
+QString AfxMenuItemText(const char* text, UINT id);

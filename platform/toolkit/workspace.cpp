@@ -1,8 +1,10 @@
 #include "platform/toolkit/workspace.h"
 
+#include <QMainWindow>
+
+#include "platform/toolkit/bar_host.h"
 #include "platform/toolkit/bars.h"
 #include "platform/toolkit/contextmenu.h"
-#include "platform/toolkit/frame.h"
 #include "platform/toolkit/keyboard.h"
 #include "platform/toolkit/profile.h"
 #include "platform/toolkit/visualmanager.h"
@@ -57,14 +59,14 @@ BOOL CBCGPWorkspace::WriteString(const char* entry, const char* value) {
   return AfxWriteProfileString(base_.c_str(), entry, value);
 }
 
-BOOL CBCGPWorkspace::LoadState(CBCGPFrameWnd* frame) {
+BOOL CBCGPWorkspace::LoadState(CBarHost* frame) {
   if (frame == nullptr) return FALSE;
   frame->LoadBarState(base_.c_str());
-  if (keyboard_) keyboard_->LoadState((base_ + "/Keyboard").c_str(), frame);
+  if (keyboard_) keyboard_->LoadState((base_ + "/Keyboard").c_str(), frame->GetHostWindow());
   return TRUE;
 }
 
-BOOL CBCGPWorkspace::SaveState(CBCGPFrameWnd* frame) {
+BOOL CBCGPWorkspace::SaveState(CBarHost* frame) {
   if (frame == nullptr) return FALSE;
   frame->SaveBarState(base_.c_str());
   if (keyboard_) keyboard_->SaveState((base_ + "/Keyboard").c_str());
@@ -87,4 +89,10 @@ void BCGCBProCleanUp() {
   CBCGPVisualManager::DestroyInstance();
   CBCGPToolBar::CleanUpImages();
   CBCGPToolBar::SetCustomizeMode(FALSE);
+}
+
+// The manager is the workspace's: it is found through the workspace, which owns it.
+CBCGPContextMenuManager* CBCGPContextMenuManager::GetInstance() {
+  CBCGPWorkspace* workspace = CBCGPWorkspace::GetInstance();
+  return workspace ? workspace->GetContextMenuManager() : nullptr;
 }

@@ -12,7 +12,7 @@
 #include "platform/win/types.h"
 
 class CBCGPContextMenuManager;
-class CBCGPFrameWnd;
+class CBarHost;
 class CBCGPKeyboardManager;
 
 class CBCGPWorkspace {
@@ -38,8 +38,8 @@ class CBCGPWorkspace {
   BOOL WriteString(const char* entry, const char* value);
 
   virtual void PreLoadState() {}
-  BOOL LoadState(CBCGPFrameWnd* frame);
-  BOOL SaveState(CBCGPFrameWnd* frame);
+  BOOL LoadState(CBarHost* frame);
+  BOOL SaveState(CBarHost* frame);
   // Forgets every saved state.
   BOOL CleanState();
   // Drops the managers (the toolkit's clean-up at the end of the run).
