@@ -1,5 +1,7 @@
 // 10,000 pairs of streams (1.5 KB and 20 KB) in two storages: written, then reopened,
-// enumerated and read; against the same bytes as plain files and `gsf createole` writing them.
+// enumerated and read; against the floor of the work (the same bytes written with write(2) into
+// one new file, with and without the one sync a crash-safe commit needs, and read back with
+// read(2)), the same bytes as plain files, and `gsf createole` writing them.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,6 +127,50 @@ std::size_t ReadPlain(const std::string& folder) {
   return total;
 }
 
+// The stream bytes, one write(2) per stream, into one new file; synced once when sync is set.
+void WriteOneFile(const std::string& path, bool sync) {
+  std::vector<std::uint8_t> small = Bytes(kSmall, 1);
+  std::vector<std::uint8_t> large = Bytes(kLarge, 2);
+  unlink(path.c_str());
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (int i = 0; i < kPairs; ++i) {
+    benchmark::DoNotOptimize(write(fd, small.data(), small.size()));
+    benchmark::DoNotOptimize(write(fd, large.data(), large.size()));
+  }
+  if (sync) fdatasync(fd);
+  close(fd);
+}
+
+std::size_t ReadOneFile(const std::string& path) {
+  std::vector<std::uint8_t> buffer(kLarge);
+  std::size_t total = 0;
+  int fd = open(path.c_str(), O_RDONLY);
+  for (int i = 0; i < kPairs; ++i) {
+    for (std::size_t size : {kSmall, kLarge}) {
+      ssize_t n = read(fd, buffer.data(), size);
+      total += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+  }
+  close(fd);
+  return total;
+}
+
+void BM_Floor_WriteOneFile(benchmark::State& state) {
+  std::string path = Scratch().path + "/floor-write";
+  for (auto _ : state) WriteOneFile(path, false);
+}
+
+void BM_Floor_WriteOneFileSynced(benchmark::State& state) {
+  std::string path = Scratch().path + "/floor-write-synced";
+  for (auto _ : state) WriteOneFile(path, true);
+}
+
+void BM_Floor_ReadOneFile(benchmark::State& state) {
+  std::string path = Scratch().path + "/floor-read";
+  WriteOneFile(path, false);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadOneFile(path));
+}
+
 void BM_CompoundWrite(benchmark::State& state) {
   std::string path = Scratch().path + "/write.kvsl";
   for (auto _ : state) WriteCompound(path);
@@ -157,6 +203,12 @@ void BM_GsfCreateole(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("gsf createole failed");
 }
 
+BENCHMARK(BM_Floor_WriteOneFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Floor_WriteOneFileSynced)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK(BM_Floor_ReadOneFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_CompoundWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_CompoundRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);

@@ -51,10 +51,9 @@ void CompoundFile::CloseCommit() {
   if (backing_->Size() > keep) (void)backing_->Trim(keep);
 }
 
-void CompoundFile::CollectSlots(std::vector<std::uint32_t>* sectors,
-                                const std::set<std::uint32_t>& dirty,
+void CompoundFile::CollectSlots(std::vector<std::uint32_t>* sectors, const DirtySet& dirty,
                                 std::vector<TableSlot>* slots) const {
-  for (std::uint32_t k : dirty) {
+  for (std::uint32_t k : dirty.Sorted()) {
     if (k >= sectors->size()) continue;
     std::uint32_t id = (*sectors)[k];
     if (id == kUnplaced || fat_.Pinned(id)) slots->push_back({sectors, k});
@@ -133,9 +132,10 @@ HRESULT CompoundFile::WriteTables() {
     std::uint32_t index;
   };
   std::vector<Piece> pieces;
-  for (std::uint32_t k : dir_.dirty()) pieces.push_back({dirChain_[k], kDir, k});
-  for (std::uint32_t k : miniFat_.dirty()) pieces.push_back({miniFatChain_[k], kMiniFat, k});
-  for (std::uint32_t k : fat_.dirty()) pieces.push_back({fatSectors_[k], kFat, k});
+  for (std::uint32_t k : dir_.dirty().Sorted()) pieces.push_back({dirChain_[k], kDir, k});
+  for (std::uint32_t k : miniFat_.dirty().Sorted())
+    pieces.push_back({miniFatChain_[k], kMiniFat, k});
+  for (std::uint32_t k : fat_.dirty().Sorted()) pieces.push_back({fatSectors_[k], kFat, k});
   for (std::size_t j = 0; j < difatSectors_.size(); ++j)
     if (!fat_.Pinned(difatSectors_[j]))
       pieces.push_back({difatSectors_[j], kDifat, static_cast<std::uint32_t>(j)});

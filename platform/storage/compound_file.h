@@ -133,7 +133,7 @@ class CompoundFile {
   };
   bool HasChanges() const;
   HRESULT PlaceTables();
-  void CollectSlots(std::vector<std::uint32_t>* sectors, const std::set<std::uint32_t>& dirty,
+  void CollectSlots(std::vector<std::uint32_t>* sectors, const DirtySet& dirty,
                     std::vector<TableSlot>* slots) const;
   void CollectDifatSlots(std::vector<TableSlot>* slots);
   void MarkTableSectors();

@@ -6,7 +6,7 @@
 namespace cfb {
 
 DirEntry& Directory::Edit(std::uint32_t id) {
-  dirty_.insert(id / perSector_);
+  dirty_.Mark(id / perSector_);
   return entries_[id];
 }
 
@@ -23,7 +23,7 @@ void Directory::EncodeSector(std::uint32_t index, std::uint8_t* bytes) const {
 
 void Directory::Extend() {
   std::uint32_t first = size();
-  dirty_.insert(first / perSector_);
+  dirty_.Mark(first / perSector_);
   entries_.resize(entries_.size() + perSector_);
   for (std::uint32_t id = first + perSector_; id-- > first;) free_.push_back(id);
 }

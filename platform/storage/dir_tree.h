@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/storage/dir_entry.h"
+#include "platform/storage/dirty_set.h"
 #include "platform/win/hresult.h"
 
 namespace cfb {
@@ -51,8 +52,8 @@ class Directory {
   void MarkNewStorage(std::uint32_t id);
 
   // Directory sectors changed since the last ClearDirty (the last commit).
-  const std::set<std::uint32_t>& dirty() const { return dirty_; }
-  void ClearDirty() { dirty_.clear(); }
+  const DirtySet& dirty() const { return dirty_; }
+  void ClearDirty() { dirty_.Clear(); }
 
   // True when the storage's tree is marked (or, for Verify, found) sorted and balanced.
   bool TreeIsBalanced(std::uint32_t storage) const;
@@ -86,7 +87,7 @@ class Directory {
   std::vector<DirEntry> entries_;
   std::vector<std::uint8_t> state_;
   std::vector<std::uint32_t> free_;
-  std::set<std::uint32_t> dirty_;
+  DirtySet dirty_;
 };
 
 }  // namespace cfb

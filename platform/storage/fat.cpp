@@ -10,7 +10,7 @@ namespace cfb {
 void AllocTable::Set(std::uint32_t id, std::uint32_t value) {
   if (next_[id] == value) return;
   next_[id] = value;
-  dirty_.insert(id / perSector_);
+  dirty_.Mark(id / perSector_);
   if (id < scanFrom_) {
     if (value == kFreeSect && !Pinned(id))
       freedBelow_.insert(id);
@@ -29,7 +29,7 @@ void AllocTable::EncodeSector(std::uint32_t index, std::uint8_t* bytes) const {
 }
 
 void AllocTable::Extend() {
-  dirty_.insert(size() / perSector_);
+  dirty_.Mark(size() / perSector_);
   next_.resize(next_.size() + perSector_, kFreeSect);
 }
 

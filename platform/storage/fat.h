@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/storage/dirty_set.h"
 #include "platform/win/hresult.h"
 
 namespace cfb {
@@ -50,8 +51,8 @@ class AllocTable {
   void Truncate(std::vector<std::uint32_t>* chain, std::size_t from);
 
   // Table sectors changed since the last ClearDirty (the last commit).
-  const std::set<std::uint32_t>& dirty() const { return dirty_; }
-  void ClearDirty() { dirty_.clear(); }
+  const DirtySet& dirty() const { return dirty_; }
+  void ClearDirty() { dirty_.Clear(); }
 
  private:
   std::uint32_t perSector_;
@@ -61,7 +62,7 @@ class AllocTable {
   std::uint32_t scanFrom_ = 0;
   std::set<std::uint32_t> freedBelow_;
   std::vector<bool> pinned_;
-  std::set<std::uint32_t> dirty_;
+  DirtySet dirty_;
 };
 
 }  // namespace cfb

@@ -4,8 +4,7 @@
 
 namespace cfb {
 
-char16_t SimpleUpperCase(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+char16_t SimpleUpperCaseBeyondAscii(char16_t c) {
   const UpperCaseRange* end = kUpperCaseRanges + kUpperCaseRangeCount;
   // The last range that starts at or before c.
   const UpperCaseRange* range =

@@ -16,6 +16,11 @@ struct UpperCaseRange {
 extern const UpperCaseRange kUpperCaseRanges[];
 extern const std::size_t kUpperCaseRangeCount;
 
-char16_t SimpleUpperCase(char16_t c);
+char16_t SimpleUpperCaseBeyondAscii(char16_t c);
+
+inline char16_t SimpleUpperCase(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+  return SimpleUpperCaseBeyondAscii(c);
+}
 
 }  // namespace cfb
