@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -126,7 +125,7 @@ void CChildView::FillSymbols(CLibraryStore* store, int library) {
   symbolImages.DeleteImageList();
   symbolImages.Create(kThumbnailSide, kThumbnailSide, ILC_COLOR24, 0, 0);
   // No room for the thumbnails: the list stays empty until the next fill.
-  if (!KeepThumbnails(*store, library)) return;
+  if (!ShareThumbnails(*store, library)) return;
   // Every symbol keeps its slot, deleted or damaged, so image i stays symbol i's.
   symbolImages.SetImageMaker(
       count, [this](int symbol) { return MakeThumbnail(symbol); }, kThumbnailMask, kHeldThumbnails);
@@ -144,40 +143,29 @@ void CChildView::FillSymbols(CLibraryStore* store, int library) {
   idleDecoding.start();
 }
 
-bool CChildView::KeepThumbnails(const CLibraryStore& store, int library) {
+bool CChildView::ShareThumbnails(const CLibraryStore& store, int library) {
   const int count = store.GetSymbolCount(library);
-  thumbnailBytes.reset();
   thumbnailSpans.clear();
+  // Holding the arena keeps the bytes valid whatever the store does with the library later.
+  thumbnailOwner = store.ShareThumbnails(library);
   try {
-    size_t total = 0;
     thumbnailSpans.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      int storedSize = 0, rawSize = 0;
-      const BYTE* stored = store.GetThumbnail(library, i, &storedSize, &rawSize);
-      if (stored == nullptr || storedSize <= 0) storedSize = 0;
-      thumbnailSpans[i] = {total, storedSize, rawSize};
-      total += static_cast<size_t>(storedSize);
-    }
-    thumbnailBytes.reset(new BYTE[total]);
   } catch (const std::bad_alloc&) {
-    thumbnailSpans = {};
+    thumbnailOwner.reset();
     return false;
   }
   for (int i = 0; i < count; ++i) {
     int storedSize = 0, rawSize = 0;
     const BYTE* stored = store.GetThumbnail(library, i, &storedSize, &rawSize);
-    const StoredThumbnail& span = thumbnailSpans[i];
-    if (span.storedSize > 0)
-      std::memcpy(thumbnailBytes.get() + span.offset, stored, static_cast<size_t>(span.storedSize));
+    if (thumbnailOwner != nullptr && stored != nullptr && storedSize > 0)
+      thumbnailSpans[i] = {stored, storedSize, rawSize};
   }
   return true;
 }
 
 QImage CChildView::MakeThumbnail(int symbol) const {
   const StoredThumbnail& span = thumbnailSpans[symbol];
-  QImage image;
-  if (span.storedSize > 0)
-    image = ThumbnailToImage(thumbnailBytes.get() + span.offset, span.storedSize, span.rawSize);
+  QImage image = ThumbnailToImage(span.bytes, span.storedSize, span.rawSize);
   if (image.isNull()) {
     image = QImage(kThumbnailSide, kThumbnailSide, QImage::Format_RGB32);
     image.fill(Qt::white);

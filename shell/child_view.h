@@ -1,7 +1,7 @@
 // The symbol view: a list in icon mode with one item per symbol of the active library that is
 // not deleted (thumbnail and name; the item's data is the symbol index). It keeps no reference
-// to the store: FillSymbols rebuilds the items from the store it is handed and keeps its own
-// copy of the stored thumbnails, which are decoded when an item is shown and, nearest the
+// to the store: FillSymbols rebuilds the items from the store it is handed and shares the
+// library's stored thumbnails with it, which are decoded when an item is shown and, nearest the
 // visible items first, while the application is idle.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "resources/resource_ids.h"
 
 class CLibraryStore;
+class ThumbnailArena;
 
 constexpr int IDC_SYMBOL_LIST = 1001;
 
@@ -66,8 +67,8 @@ class CChildView : public CView {
   int FirstSelectedSymbol() const;
   // Index of the first selected item at or after `from`, or -1.
   int NextSelectedFrom(int from) const;
-  // Copies the library's stored thumbnails; false when there is no room for them.
-  bool KeepThumbnails(const CLibraryStore& store, int library);
+  // Takes a share of the library's stored thumbnails; false when there is no room to list them.
+  bool ShareThumbnails(const CLibraryStore& store, int library);
   QImage MakeThumbnail(int symbol) const;
   // Points the image list at the first visible item and resumes decoding around it.
   void FollowScrolling();
@@ -77,11 +78,11 @@ class CChildView : public CView {
   CImageList symbolImages;
 
   struct StoredThumbnail {
-    size_t offset;
-    int storedSize;
-    int rawSize;
+    const BYTE* bytes = nullptr;  // in thumbnailOwner
+    int storedSize = 0;
+    int rawSize = 0;
   };
-  std::unique_ptr<BYTE[]> thumbnailBytes;       // every stored thumbnail, one after another
-  std::vector<StoredThumbnail> thumbnailSpans;  // by symbol index
+  std::shared_ptr<const ThumbnailArena> thumbnailOwner;  // the stored thumbnails, shared
+  std::vector<StoredThumbnail> thumbnailSpans;           // by symbol index
   QTimer idleDecoding;
 };

@@ -89,7 +89,8 @@ void TakeText(char (&field)[N], std::string_view text) {
   if (text.data() != nullptr) CopyTextToField(field, text);
 }
 
-void FillRecord(const std::string& streamName, std::span<const BYTE> bytes, SymbolRecord* r) {
+void FillRecord(const std::string& streamName, std::span<const BYTE> bytes,
+                ThumbnailArena* thumbnails, SymbolRecord* r) {
   CopyTextToField(r->streamName, streamName);
   CopyTextToField(r->name, streamName);
   DecodedSymbolStream d;
@@ -100,10 +101,7 @@ void FillRecord(const std::string& streamName, std::span<const BYTE> bytes, Symb
   r->thumbnailRawSize = f.header.thumbnailRawSize;
   r->pictureStoredSize = f.header.pictureStoredSize;
   r->pictureRawSize = f.header.pictureRawSize;
-  if (d.hasThumbnail && !f.thumbnail.empty()) {
-    r->thumbnail = static_cast<BYTE*>(std::malloc(f.thumbnail.size()));
-    if (r->thumbnail != nullptr) std::memcpy(r->thumbnail, f.thumbnail.data(), f.thumbnail.size());
-  }
+  if (d.hasThumbnail && !f.thumbnail.empty()) r->thumbnail = thumbnails->Keep(f.thumbnail);
   TakeText(r->name, f.name);
   TakeText(r->hyperlink, f.hyperlink);
   TakeText(r->description, f.description);
@@ -164,6 +162,8 @@ BOOL CLibraryStore::LoadSymbols(int library) {
   if (symbols == nullptr) return FALSE;
   lib.symbols = symbols;
   lib.symbolCount = static_cast<LONG>(names.size());
+  auto thumbnails = std::make_shared<ThumbnailArena>();
+  thumbnailArenas[library] = thumbnails;
 
   LONG index = 0;
   std::vector<BYTE> bytes;
@@ -172,7 +172,7 @@ BOOL CLibraryStore::LoadSymbols(int library) {
     // A stream that can't be opened or read is left out, never shown as an empty symbol (a
     // save would overwrite it).
     if (!stream || !ReadWholeStream(stream.Get(), kSymbolStreamLimit, &bytes)) continue;
-    FillRecord(name, bytes, &symbols[index++]);
+    FillRecord(name, bytes, thumbnails.get(), &symbols[index++]);
   }
   lib.symbolCount = index;
   return TRUE;

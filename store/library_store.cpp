@@ -28,10 +28,9 @@ CLibraryStore::~CLibraryStore() {
 
 void CLibraryStore::FreeLibrary(LibraryRecord* record) {
   if (record->symbols == nullptr) return;
-  for (LONG i = 0; i < record->symbolCount; ++i) {
-    std::free(record->symbols[i].thumbnail);
-    std::free(record->symbols[i].picture);
-  }
+  for (LONG i = 0; i < record->symbolCount; ++i) std::free(record->symbols[i].picture);
+  // The thumbnails go with the arena, once no reader holds it any more.
+  thumbnailArenas[record - libraries].reset();
   std::free(record->symbols);
   record->symbols = nullptr;
   record->symbolCount = 0;

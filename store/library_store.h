@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "platform/win/types.h"
+#include "store/thumbnail_arena.h"
 
 constexpr int MAX_LIBRARIES = 50;
 
@@ -19,7 +21,7 @@ struct SymbolRecord {
   LONG thumbnailRawSize;
   LONG pictureStoredSize;
   LONG pictureRawSize;
-  BYTE* thumbnail;  // stored bytes (malloc); null when there are none or they were damaged
+  BYTE* thumbnail;  // stored bytes (in the library's ThumbnailArena); null when none or damaged
   BYTE* picture;    // stored bytes (malloc); null until GetPicture has read them
   char hyperlink[260];
   char description[200];
@@ -63,6 +65,11 @@ class CLibraryStore {
   const char* GetSymbolPartId(int library, int symbol) const;
   // The stored thumbnail bytes (null when there are none); never touches the file.
   const BYTE* GetThumbnail(int library, int symbol, int* storedSize, int* rawSize) const;
+  // The arena that holds every GetThumbnail byte of the loaded library: whoever holds it keeps
+  // those bytes valid after the store frees the library. Null when the library isn't loaded.
+  std::shared_ptr<const ThumbnailArena> ShareThumbnails(int library) const {
+    return thumbnailArenas[library];
+  }
   // The stored picture bytes, read on the first request from a temporary copy of the library
   // file and held from then on; null when the library isn't loaded or the picture can't be had.
   const BYTE* GetPicture(int library, int symbol, int* storedSize, int* rawSize);
@@ -99,6 +106,7 @@ class CLibraryStore {
                      const char* text);
 
   LibraryRecord libraries[MAX_LIBRARIES];
+  std::shared_ptr<ThumbnailArena> thumbnailArenas[MAX_LIBRARIES];  // by library, while loaded
   int count;
 };
 

@@ -179,6 +179,16 @@ TEST_F(Views, AFillDecodesNoThumbnailTheRestFollowWhenIdleOrShown) {
   EXPECT_EQ(painted.pixelColor(item.center().x(), item.top() + 24), QColor(255, 0, 0));
 }
 
+TEST_F(Views, ThumbnailsStayShownAfterTheStoreTheViewWasFilledFromIsGone) {
+  auto other = std::make_unique<CLibraryStore>();
+  ASSERT_TRUE(other->ScanFolder(folder.path().c_str()));
+  ASSERT_TRUE(other->LoadSymbols(0));
+  CChildView view;
+  view.FillSymbols(other.get(), 0);
+  other.reset();
+  EXPECT_EQ(view.GetImageList().GetImage(3).pixelColor(24, 24), QColor(255, 0, 0));
+}
+
 TEST_F(Views, DeletedFirstSymbolLeavesNothingSelected) {
   store.SetSymbolDeleted(0, 0, TRUE);
   CChildView view;

@@ -197,6 +197,34 @@ TEST(LoadSymbols, ReadsEveryFieldOfEverySymbol) {
   EXPECT_EQ(store.GetLibrary(0).symbols, first);
 }
 
+TEST(LoadSymbols, SharedThumbnailsOutliveTheLibraryAndTheStore) {
+  TestFolder folder;
+  LibrarySpec spec;
+  spec.symbols = {MakeSymbol("A", 1), MakeSymbol("B", 2)};
+  WriteLibrary(folder.File("a.kvsl"), spec);
+  std::shared_ptr<const ThumbnailArena> shared;
+  const BYTE* bytes = nullptr;
+  int stored = 0, raw = 0;
+  std::vector<BYTE> held;
+  {
+    CLibraryStore store;
+    ASSERT_TRUE(store.ScanFolder(folder.path().c_str()));
+    EXPECT_EQ(store.ShareThumbnails(0), nullptr) << "not loaded yet";
+    ASSERT_EQ(store.LoadSymbols(0), TRUE);
+    shared = store.ShareThumbnails(0);
+    ASSERT_NE(shared, nullptr);
+    bytes = store.GetThumbnail(0, FindSymbol(store, 0, "B"), &stored, &raw);
+    ASSERT_NE(bytes, nullptr);
+    held.assign(bytes, bytes + stored);
+    ASSERT_TRUE(store.ScanFolder(folder.path().c_str()));  // frees the loaded library
+    EXPECT_EQ(store.ShareThumbnails(0), nullptr);
+  }
+  EXPECT_EQ(std::vector<BYTE>(bytes, bytes + stored), held);
+  std::vector<BYTE> plain;
+  ASSERT_TRUE(UnpackSymbolBlob(bytes, stored, raw, &plain));
+  EXPECT_EQ(plain, SeedThumbnail(2));
+}
+
 TEST(LoadSymbols, EmptyLibrariesSubStoragesAndVanishedFiles) {
   TestFolder folder;
   LibrarySpec spec;
