@@ -27,7 +27,8 @@ constexpr int kHeldThumbnails = 1024;
 // One turn of idle decoding, so that input waits no longer than this.
 constexpr int kIdleSliceMs = 4;
 
-// An item whose thumbnail comes from the view's image list when the list shows it.
+// An item whose thumbnail comes from the view's image list when the list shows it. Its symbol,
+// tooltip (the whole name) and cell size are answered, not stored: 50,000 items hold less.
 class SymbolItem : public QListWidgetItem {
  public:
   SymbolItem(const QString& name, int symbol, const CImageList* images)
@@ -36,9 +37,19 @@ class SymbolItem : public QListWidgetItem {
         images_(images) {}
 
   QVariant data(int role) const override {
-    if (role == Qt::DecorationRole) return images_->ExtractIcon(symbol_);
-    if (role == kSymbolRole) return symbol_;
-    return QListWidgetItem::data(role);
+    switch (role) {
+      case Qt::DecorationRole:
+        return images_->ExtractIcon(symbol_);
+      case kSymbolRole:
+        return symbol_;
+      case Qt::ToolTipRole:
+        return QListWidgetItem::data(Qt::DisplayRole);
+      case Qt::SizeHintRole:
+        if (auto* list = static_cast<const CSymbolListCtrl*>(listWidget())) return list->CellSize();
+        return {};
+      default:
+        return QListWidgetItem::data(role);
+    }
   }
 
  private:
@@ -134,8 +145,6 @@ void CChildView::FillSymbols(CLibraryStore* store, int library) {
     if (store->IsSymbolDeleted(library, j)) continue;
     auto* item =
         new SymbolItem(QStringFromAnsi(store->GetSymbolName(library, j)), j, &symbolImages);
-    item->setToolTip(item->text());
-    item->setSizeHint(symbolList->CellSize());
     symbolList->addItem(item);
     if (j == 0) item->setSelected(true);
   }
