@@ -38,4 +38,4 @@ echo "Installing the DWG converter into $folder"
 cp "$source_dir/package.json" "$source_dir/package-lock.json" "$folder/" || give_up "can't copy"
 (cd "$folder" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) ||
   give_up "npm ci failed"
-cp "$source_dir/package-lock.json" "$stamp"
+cp "$source_dir/package-lock.json" "$stamp" || give_up "can't mark $folder installed"

@@ -72,10 +72,15 @@ HRESULT Document::OpenDrawing(BSTR path) {
   CloseDrawing();
   if (path == nullptr || SysStringLen(path) == 0) return kFileNotFound;
   const std::string hostPath = Utf16ToUtf8({path, SysStringLen(path)});
-  std::string bytes;
-  HRESULT hr = ReadWholeFile(hostPath, &bytes);
+  // The first bytes tell a DWG drawing, which the converter reads: this file is not read whole.
+  std::string head;
+  HRESULT hr = ReadFileStart(hostPath, kDwgSignatureBytes, &head);
   if (FAILED(hr)) return hr;
-  if (!LooksLikeDwg(bytes)) return OpenBytes(bytes);
+  if (!LooksLikeDwg(head)) {
+    std::string bytes;
+    hr = ReadWholeFile(hostPath, &bytes);
+    return FAILED(hr) ? hr : OpenBytes(bytes);
+  }
   std::string dxf;
   hr = ConvertDwg(hostPath, &dxf);
   if (FAILED(hr)) return hr;

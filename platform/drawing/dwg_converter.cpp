@@ -97,7 +97,10 @@ std::string ConverterFolder() {
 }
 
 HRESULT ConvertDwg(const std::string& path, std::string* dxf) {
-  const std::string folder = ConverterFolder();
+  std::string folder = ConverterFolder();
+  // A relative folder starts with "./": node would take a script path beginning with "-" for
+  // one of its own options.
+  if (!folder.empty() && folder.front() != '/') folder = "./" + folder;
   const std::string script = folder + "/convert.mjs";
   if (folder.empty() || !Exists(script, R_OK) || !Exists(folder + kInstalledStamp, R_OK))
     return kDrawingConverterMissing;

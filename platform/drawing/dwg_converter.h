@@ -15,6 +15,8 @@ namespace drawing {
 // True when the bytes begin as a DWG drawing of any version: "AC10xx" (R2.5 to 2018 and later),
 // "AC1500", and the early ones "AC1.2", "AC1.40", "AC1.50", "AC2.10", "AC2.21", "AC2.22", "MC0.0".
 bool LooksLikeDwg(std::string_view bytes);
+// As many first bytes as LooksLikeDwg needs.
+constexpr size_t kDwgSignatureBytes = 6;
 
 struct ConverterLimits {
   std::chrono::milliseconds timeout{60'000};

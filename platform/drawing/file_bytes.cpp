@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace drawing {
@@ -11,9 +12,8 @@ namespace {
 
 constexpr size_t kMaxFileBytes = size_t{256} << 20;
 
-}  // namespace
-
-HRESULT ReadWholeFile(const std::string& path, std::string* bytes) {
+// Reads up to `limit` bytes; kFileTooLarge when the file holds more than kMaxFileBytes.
+HRESULT ReadUpTo(const std::string& path, size_t limit, std::string* bytes) {
   // Opened without waiting, so that a named pipe or device is refused rather than waited on.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return kFileNotFound;
@@ -24,8 +24,8 @@ HRESULT ReadWholeFile(const std::string& path, std::string* bytes) {
   else if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes)
     hr = kFileTooLarge;
   char chunk[1 << 16];
-  while (hr == S_OK) {
-    const ssize_t got = read(fd, chunk, sizeof chunk);
+  while (hr == S_OK && bytes->size() < limit) {
+    const ssize_t got = read(fd, chunk, std::min(sizeof chunk, limit - bytes->size()));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) hr = kReadFault;
     if (got <= 0) break;
@@ -34,6 +34,16 @@ HRESULT ReadWholeFile(const std::string& path, std::string* bytes) {
   }
   close(fd);
   return hr;
+}
+
+}  // namespace
+
+HRESULT ReadWholeFile(const std::string& path, std::string* bytes) {
+  return ReadUpTo(path, kMaxFileBytes + 1, bytes);
+}
+
+HRESULT ReadFileStart(const std::string& path, size_t count, std::string* bytes) {
+  return ReadUpTo(path, std::min(count, kMaxFileBytes), bytes);
 }
 
 }  // namespace drawing

@@ -16,4 +16,8 @@ constexpr HRESULT kFileTooLarge = MakeHresult(0x80070008);  // beyond what we re
 // refused rather than waited on.
 HRESULT ReadWholeFile(const std::string& path, std::string* bytes);
 
+// Reads at most `count` bytes from the start of that file, with the same checks (a file past
+// 256 MB is refused here too), to tell its kind without reading it all.
+HRESULT ReadFileStart(const std::string& path, size_t count, std::string* bytes);
+
 }  // namespace drawing

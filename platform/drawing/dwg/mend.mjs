@@ -58,12 +58,17 @@ export function decodedFacts(db, insertAttributes = []) {
 
 // True when every written value is one of the decoded radians, each taken once (the writer may
 // leave an entity out). Written in degrees, a non-zero angle would not be its own radians.
+// Both sorted, each written value takes the smallest decoded one left within its tolerance: the
+// tolerances grow with the values, so this finds a match whenever one exists, in n log n.
 function writtenInRadians(written, decoded) {
   if (written.length === 0 || written.length > decoded.length) return false;
-  const left = [...decoded];
-  return written.every((v) => {
-    const i = left.findIndex((r) => Math.abs(v - r) <= 1e-9 * Math.max(1, Math.abs(v)));
-    return i >= 0 && left.splice(i, 1).length === 1;
+  const byValue = (a, b) => a - b;
+  const left = [...decoded].sort(byValue);
+  let next = 0;
+  return [...written].sort(byValue).every((v) => {
+    const tolerance = 1e-9 * Math.max(1, Math.abs(v));
+    while (next < left.length && left[next] < v - tolerance) ++next;
+    return next < left.length && Math.abs(v - left[next++]) <= tolerance;
   });
 }
 

@@ -2,6 +2,8 @@
 // against the DXF of the same drawing, the converter's faults mended, and every way a conversion
 // fails ending as a drawing that doesn't open, with nothing left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include "platform/com/com.h"
 #include "platform/drawing/components.h"
 #include "platform/drawing/dwg_converter.h"
+#include "platform/drawing/file_bytes.h"
 #include "tests/common/dwg_route.h"
 #include "tests/platform/drawing/dib_surface.h"
 
@@ -224,4 +227,54 @@ TEST(ConvertedDxf, OnlyAWholeDxfIsRead) {
   for (size_t cut : {size_t{0}, size_t{10}, whole.size() - 6, whole.size() - 3})
     EXPECT_EQ(drawing::ReadConvertedDxf(whole.substr(0, cut), &read), kNotADrawing) << cut;
   EXPECT_EQ(drawing::ReadConvertedDxf("EOF", &read), kNotADrawing);
+}
+
+// Names that begin like options reach the converter as names: a converter folder and a drawing
+// given relative to the working folder, both starting with "-".
+TEST_F(DwgTest, NamesLikeOptionsAreNamesToTheConverter) {
+  TempFolder work;
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(fs::canonical(drawing::ConverterFolder()), work.File("-e"));
+  fs::copy_file(DwgFixture("r11_entities-2d.dwg"), work.File("--eval=process.exit(0).dwg"));
+  const fs::path before = fs::current_path();
+  fs::current_path(work.path());
+  std::string dxf;
+  HRESULT converted = E_FAIL;
+  {
+    EnvScope folder("KV_DWG_CONVERTER", "-e");
+    converted = drawing::ConvertDwg("--eval=process.exit(0).dwg", &dxf);
+  }
+  fs::current_path(before);
+  EXPECT_EQ(converted, S_OK);
+  drawing::Drawing read;
+  EXPECT_EQ(drawing::ReadConvertedDxf(dxf, &read), S_OK);
+}
+
+TEST(FileStart, OnlyTheFirstBytesOfAPlainFileAreRead) {
+  TempFolder folder;
+  WriteBytes(folder.File("short"), "AC10");
+  WriteBytes(folder.File("long"), "AC1032 and the rest of the drawing");
+  std::filesystem::resize_file(folder.File("long"), (size_t{256} << 20) + 1);
+  WriteBytes(folder.File("drawing"), "AC1032 and the rest of the drawing");
+  ASSERT_EQ(mkfifo(folder.File("pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    HRESULT expected;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"short", S_OK, "AC10"},
+      {"drawing", S_OK, "AC1032"},
+      {"long", drawing::kFileTooLarge, ""},
+      {"pipe", drawing::kFileNotFound, ""},
+      {"missing", drawing::kFileNotFound, ""},
+      {"", drawing::kFileNotFound, ""},  // the folder itself
+  };
+  for (const Case& c : cases) {
+    std::string head;
+    EXPECT_EQ(drawing::ReadFileStart(folder.File(c.name), drawing::kDwgSignatureBytes, &head),
+              c.expected)
+        << c.name;
+    if (c.expected == S_OK) EXPECT_EQ(head, c.bytes) << c.name;
+  }
 }

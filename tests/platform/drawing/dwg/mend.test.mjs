@@ -83,3 +83,20 @@ test('the facts come from the decoded tables, the entities of every block and th
   });
   assert.deepEqual(decodedFacts({}), { layers: [], attributes: [], angles: {} });
 });
+
+test('angles are matched to the decoded ones in any order, in a drawing of many', () => {
+  const count = 20000;
+  const radians = Array.from({ length: count }, (_, i) => 0.001 + i * 1e-4);
+  const arcs = radians.flatMap((r) => [[0, 'ARC'], [50, String(r)]]);
+  const r12 = (...entities) => dxf([0, 'SECTION'], [2, 'HEADER'], [9, '$ACADVER'], [1, 'AC1009'], [0, 'ENDSEC'],
+                                   [0, 'SECTION'], [2, 'ENTITIES'], ...entities, [0, 'ENDSEC'], [0, 'EOF']);
+  const decoded = [...radians].reverse();
+  const mended = valuesOf(mendDxf(r12(...arcs), { layers: [], attributes: [], angles: { 'ARC 50': decoded } }), 50);
+  assert.equal(mended.length, count);
+  assert.ok(mended.every((v, i) => Math.abs(Number(v) - (radians[i] * 180) / Math.PI) < 1e-6));
+  // One value that is no decoded angle: the kind was written in degrees, and is left alone.
+  const off = [...decoded];
+  off[0] += 1e-6;
+  const kept = valuesOf(mendDxf(r12(...arcs), { layers: [], attributes: [], angles: { 'ARC 50': off } }), 50);
+  assert.deepEqual(kept, radians.map(String));
+});
