@@ -65,7 +65,8 @@ bool ParseNumber(std::string_view s, double* out) {
 
 class Parser {
  public:
-  Parser(const MTextFormat& format, const MTextContext& context) : context_(context) {
+  Parser(const MTextFormat& format, const MTextContext& context, size_t maxItems)
+      : context_(context), maxItems_(maxItems) {
     style_.font = format.font;
     style_.height = format.height;
     style_.widthFactor = format.widthFactor;
@@ -74,7 +75,9 @@ class Parser {
   }
 
   std::vector<Item> Parse(std::string_view text) {
-    for (size_t i = 0; i < text.size();) i = Step(text, i);
+    // Items past what the layout can show are not kept: a text of nothing but breaks or
+    // changes of style would otherwise take far more memory than its own bytes.
+    for (size_t i = 0; i < text.size() && items_.size() < maxItems_;) i = Step(text, i);
     return std::move(items_);
   }
 
@@ -164,7 +167,8 @@ class Parser {
         if (ParseNumber(arg, &v) && std::fabs(v) < 85) style_.oblique = v * std::numbers::pi / 180;
         break;
       case 'C':
-        if (ParseNumber(arg, &v)) SetColour({std::clamp(static_cast<int>(v), 0, 256)});
+        // Clamped before the cast: a number past int's range has no int value.
+        if (ParseNumber(arg, &v)) SetColour({static_cast<int>(std::clamp(v, 0.0, 256.0))});
         break;
       case 'c':
         if (ParseNumber(arg, &v) && v >= 0 && v < (1 << 24)) {
@@ -241,6 +245,7 @@ class Parser {
   }
 
   const MTextContext& context_;
+  size_t maxItems_;
   Style style_;
   double baseHeight_ = 1;
   std::vector<Style> saved_;
@@ -262,6 +267,7 @@ class Layout {
 
   std::vector<TextPiece> Run(const std::vector<Item>& items) {
     for (const Item& item : items) {
+      if (piecesLeft_ == 0) break;  // nothing after it could be shown
       if (item.kind == Item::kBreak) {
         EndLine(item.style.height);
         lines_.emplace_back();
@@ -293,6 +299,7 @@ class Layout {
       const std::string word = text.substr(at, wordEnd - at);
       const double wordWidth = Width(item.style, word);
       if (Wraps(wordWidth) && !word.empty()) {
+        if (piecesLeft_ == 0) return;  // the new line could show nothing
         EndLine(item.style.height);
         lines_.emplace_back();
       }
@@ -432,7 +439,9 @@ class Layout {
 
 std::vector<TextPiece> LayOutMText(std::string_view text, const MTextFormat& format,
                                    const MTextContext& context, size_t maxPieces) {
-  const std::vector<Item> items = Parser(format, context).Parse(text);
+  // A piece for each text or stack item, and as many line breaks again.
+  const size_t maxItems = maxPieces > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxPieces + 1;
+  const std::vector<Item> items = Parser(format, context, maxItems).Parse(text);
   return Layout(format, context, maxPieces).Run(items);
 }
 

@@ -36,8 +36,15 @@ class Measurer {
     double units = 0;
     for (char c : text) {
       const auto byte = static_cast<unsigned char>(c);
-      if (IsDBCSLeadByte(byte)) return Measure(font, text) * toCapitals;  // pairs of bytes
-      if (font.advances[byte] < 0) font.advances[byte] = Measure(font, std::string_view(&c, 1));
+      if (IsDBCSLeadByte(byte)) {  // pairs of bytes
+        const int whole = Measure(font, text);
+        return whole < 0 ? Guess(text) : whole * toCapitals;
+      }
+      if (font.advances[byte] < 0) {
+        const int one = Measure(font, std::string_view(&c, 1));
+        if (one < 0) return Guess(text);  // not kept: a later measure may work
+        font.advances[byte] = one;
+      }
       units += font.advances[byte];
     }
     return units * toCapitals;
@@ -62,13 +69,21 @@ class Measurer {
     return it->second;
   }
 
+  // The advance at kMeasureEm, or -1 when the graphics layer can't measure (no font, or a
+  // program without the toolkit's application object).
   int Measure(const Font& font, std::string_view text) {
+    if (font.handle == nullptr) return -1;
     HGDIOBJ old = SelectObject(dc_, font.handle);
     if (old_ == nullptr) old_ = old;
     SIZE size{0, 0};
-    GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
+    if (!GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size) ||
+        size.cx < 0)
+      return -1;
     return size.cx;
   }
+
+  // Without a measure, the width of a narrow sans face: 0.6 capital heights a character.
+  static double Guess(std::string_view text) { return 0.6 * static_cast<double>(text.size()); }
 
   std::mutex mutex_;
   HDC dc_;

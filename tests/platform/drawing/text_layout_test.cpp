@@ -2,7 +2,9 @@
 // whose every character advances one capital height, so widths are exact).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
+#include <string>
 
 #include "platform/drawing/font_map.h"
 #include "platform/drawing/mtext_layout.h"
@@ -169,6 +171,49 @@ TEST_F(MTextLayout, PiecesStopAtTheBudget) {
   MTextFormat format;
   const auto pieces = LayOutMText("{\\C1;a}{\\C2;b}{\\C3;c}", format, context_, 2);
   EXPECT_EQ(pieces.size(), 2u);
+}
+
+// Past its budget a text keeps neither the lines nor the items it can't show: a bottom-attached
+// text stands on its shown lines, not on a million blank ones behind them.
+TEST_F(MTextLayout, LinesPastTheBudgetAreNotLaidOut) {
+  MTextFormat format;
+  format.height = 2;
+  format.attachment = 7;
+  std::string breaks = "a";
+  for (int i = 0; i < 100000; ++i) breaks += "\\P";
+  std::string words;
+  for (int i = 0; i < 100000; ++i) words += "ab ";
+  struct Case {
+    const char* what;
+    const std::string& text;
+    double width;
+  };
+  for (const Case& c : {Case{"breaks", breaks, 0}, Case{"wrapped words", words, 1}}) {
+    SCOPED_TRACE(c.what);
+    format.width = c.width;
+    const auto pieces = LayOutMText(c.text, format, context_, 3);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_LE(pieces.size(), 3u);
+    EXPECT_LT(pieces.front().at.y, 10 * kPitch);
+  }
+}
+
+// Numbers of any size in the switches: clamped or refused, never cast out of range.
+TEST_F(MTextLayout, SwitchNumbersOutOfRangeAreHarmless) {
+  const char* texts[] = {
+      "\\C1e300;x",  "\\C-1e300;x", "\\c1e300;x",  "\\H1e300;x",  "\\H1e300x;\\H1e300x;x",
+      "\\W1e-300;x", "\\Q1e300;x",  "\\S1e300^;x", "{{{{\\H2x;x", "}}}x\\",
+      "\\U+zzzz;x",  "\\fArial|b;x"};
+  for (const char* text : texts) {
+    const auto pieces = Lay(text);
+    ASSERT_FALSE(pieces.empty()) << text;
+    for (const TextPiece& p : pieces) {
+      EXPECT_TRUE(std::isfinite(p.at.x) && std::isfinite(p.at.y)) << text;
+      EXPECT_TRUE(p.height > 0 && p.height <= 200) << text;
+    }
+  }
+  EXPECT_EQ(Lay("\\C1e300;x")[0].colour.aci, 256);
+  EXPECT_EQ(Lay("\\C-1e300;x")[0].colour.aci, 0);
 }
 
 }  // namespace
