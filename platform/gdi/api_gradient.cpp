@@ -10,7 +10,8 @@ using namespace gdi;
 
 namespace {
 
-// A triangle's shading is worked out pixel by pixel; past this many pixels it is one colour.
+// A triangle's shading is worked out pixel by pixel, on the part of it that can be drawn; a
+// call's triangles share this many pixels, and those past it are one colour.
 constexpr qint64 kMaxShadedPixels = qint64{4096} * 4096;
 
 QColor ColourOf(const TRIVERTEX& v) { return QColor(v.Red >> 8, v.Green >> 8, v.Blue >> 8); }
@@ -37,7 +38,7 @@ void FillRectangle(Dc* d, Canvas& canvas, const TRIVERTEX& a, const TRIVERTEX& b
   p->fillRect(QRectF(QPointF(a.x, a.y), QPointF(b.x, b.y)).normalized(), QBrush(gradient));
 }
 
-void FillTriangle(Dc* d, Canvas& canvas, const TRIVERTEX* v[3]) {
+void FillTriangle(Dc* d, Canvas& canvas, const TRIVERTEX* v[3], qint64* shadedLeft) {
   QPainter* p = canvas.painter();
   const QTransform toReal = d->ToReal();
   QPointF at[3];
@@ -45,9 +46,12 @@ void FillTriangle(Dc* d, Canvas& canvas, const TRIVERTEX* v[3]) {
   const double area = (at[1].x() - at[0].x()) * (at[2].y() - at[0].y()) -
                       (at[2].x() - at[0].x()) * (at[1].y() - at[0].y());
   if (area == 0 || !std::isfinite(area)) return;
-  const QRect box = ToIntRect(QPolygonF({at[0], at[1], at[2]}).boundingRect(), 0);
+  const QRect box =
+      ToIntRect(QPolygonF({at[0], at[1], at[2]}).boundingRect(), 0).intersected(canvas.Area());
+  if (box.isEmpty()) return;
   canvas.SetTransform(QTransform());
-  if (qint64{box.width()} * box.height() > kMaxShadedPixels) {
+  const qint64 pixels = qint64{box.width()} * box.height();
+  if (pixels > *shadedLeft) {
     const QColor c0 = ColourOf(*v[0]), c1 = ColourOf(*v[1]), c2 = ColourOf(*v[2]);
     p->setPen(Qt::NoPen);
     p->setBrush(QColor((c0.red() + c1.red() + c2.red()) / 3,
@@ -56,6 +60,7 @@ void FillTriangle(Dc* d, Canvas& canvas, const TRIVERTEX* v[3]) {
     p->drawPolygon(QPolygonF({at[0], at[1], at[2]}));
     return;
   }
+  *shadedLeft -= pixels;
   QImage shade(box.size(), QImage::Format_ARGB32);
   shade.fill(Qt::transparent);
   for (int y = 0; y < box.height(); ++y) {
@@ -104,11 +109,12 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const vo
   if (d->type == DcType::Metafile) return TRUE;
   Canvas canvas(*d, d->RealBox(box));
   if (!canvas.painter()) return TRUE;
+  qint64 shadedLeft = kMaxShadedPixels;
   for (ULONG m = 0; m < meshCount; ++m) {
     const ULONG* item = indices + perMesh * m;
     if (mode == GRADIENT_FILL_TRIANGLE) {
       const TRIVERTEX* v[3] = {&vertices[item[0]], &vertices[item[1]], &vertices[item[2]]};
-      FillTriangle(d, canvas, v);
+      FillTriangle(d, canvas, v, &shadedLeft);
     } else {
       FillRectangle(d, canvas, vertices[item[0]], vertices[item[1]], mode);
     }

@@ -306,6 +306,16 @@ Canvas::~Canvas() {
   bitmap_->Write(rect_, image_, bitmap_->bpp <= 8 ? &before_ : nullptr);
 }
 
+QRect Canvas::Area() const {
+  if (!active_) return {};
+  if (painter_ == &own_) return rect_;
+  const QPaintDevice* device = painter_->device();
+  if (device == nullptr) return {};
+  const QRectF area =
+      deviceToPainter_.inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+  return ToIntRect(area, 1);
+}
+
 void Canvas::SetTransform(const QTransform& toReal) {
   if (active_) painter_->setTransform(toReal * deviceToPainter_);
 }

@@ -129,6 +129,8 @@ class Canvas {
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
   QPainter* painter() { return active_ ? painter_ : nullptr; }
+  // The real device units it can draw on (empty when inactive): work per pixel stays inside.
+  QRect Area() const;
   // Sets the painter's transform from real device units onwards.
   void SetTransform(const QTransform& toReal);
   // Applies the context's ROP2; false when nothing should be drawn.

@@ -129,6 +129,18 @@ TEST(EmfRecords, IsotropicPictureWithBothYExtentsNegativeLandsOnTheCanvas) {
   EXPECT_EQ(p.At(25, 75), 0xFFFFFFu);
 }
 
+// A metafile of `count` times one gradient triangle: red at the origin, green `side` along x,
+// blue `side` down y.
+std::vector<BYTE> RgbTriangles(int side, uint32_t count) {
+  BodyBytes t;
+  t.Bounds().U32(3).U32(count).U32(GRADIENT_FILL_TRIANGLE);
+  t.Vertex(0, 0, RGB(255, 0, 0)).Vertex(side, 0, RGB(0, 255, 0)).Vertex(0, side, RGB(0, 0, 255));
+  for (uint32_t i = 0; i < count; ++i) t.U32(0).U32(1).U32(2);
+  EmfWriter w;
+  w.AddBytes(kGradientFill, t.b);
+  return w.Bytes();
+}
+
 TEST(EmfRecords, GradientRectanglesAndTrianglesAreShaded) {
   {
     BodyBytes h;
@@ -149,19 +161,22 @@ TEST(EmfRecords, GradientRectanglesAndTrianglesAreShaded) {
     EXPECT_EQ(p.At(30, 75), p.At(80, 75));  // one colour along a row
   }
   {
-    BodyBytes t;
-    t.Bounds().U32(3).U32(1).U32(GRADIENT_FILL_TRIANGLE);
-    t.Vertex(0, 0, RGB(255, 0, 0)).Vertex(100, 0, RGB(0, 255, 0)).Vertex(0, 100, RGB(0, 0, 255));
-    t.U32(0).U32(1).U32(2);
-    EmfWriter w;
-    w.AddBytes(kGradientFill, t.b);
-    Played p(w.Bytes());
+    Played p(RgbTriangles(100, 1));
     EXPECT_TRUE(Near(p.At(0, 0), 254, 0, 0, 6));
     EXPECT_TRUE(Near(p.At(49, 0), 127, 127, 0, 6));
     EXPECT_TRUE(Near(p.At(0, 49), 127, 0, 127, 6));
     EXPECT_TRUE(Near(p.At(30, 30), 102, 77, 77, 8));
     EXPECT_EQ(p.At(75, 75), 0xFFFFFFu);  // outside the triangle
   }
+}
+
+// Triangles far larger than the canvas are shaded only where they can be seen: many of them
+// play at once, each as exact as a small one.
+TEST(EmfRecords, GradientTrianglesBeyondTheCanvasAreShadedWhereSeen) {
+  Played p(RgbTriangles(4000, 64));
+  EXPECT_TRUE(Near(p.At(0, 0), 255, 0, 0, 6));
+  EXPECT_TRUE(Near(p.At(50, 50), 249, 3, 3, 6));
+  EXPECT_TRUE(Near(p.At(99, 99), 242, 6, 6, 6));
 }
 
 TEST(EmfRecords, GradientDrawnOnARecordingPlaysTheSame) {
