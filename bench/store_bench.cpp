@@ -1,11 +1,23 @@
-// The store's reads and writes against reading the same bytes with plain file calls.
+// The store's work against its own floor: the plain I/O of exactly the bytes that work needs.
+// Each row runs ours and the floor in interleaved rounds and prints both medians and the ratio
+// (ours / floor):
+//   ScanFolder      readdir, then open and read the first 4 KB of each library it records
+//   LoadSymbols     one pread per symbol stream, of that stream's size
+//   SaveLibrary     one pwrite per stream a save rewrites (the header and every symbol stream)
+//   first picture   a plain read/write copy of the library file (what `cp` does)
+//   copy symbols    one such copy of the source library for the whole command
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +34,9 @@ constexpr int kScanLibraries = 500;
 constexpr int kManySymbols = 10000;
 constexpr int kBigPictures = 100;
 constexpr std::size_t kBigPictureSize = 1 << 20;  // 100 pictures of 1 MiB: a 100 MB library
+constexpr int kCopiedSymbols = 1000;
+constexpr std::size_t kCopiedPictureSize = 16 << 10;  // a 16 MB source library
+constexpr std::size_t kHeaderPrefix = 4096;
 
 // Made once and removed at exit (kept alive until then: the cleanup runs after static
 // destructors).
@@ -76,110 +91,216 @@ void WriteLibrary(const std::string& path, int symbols, std::size_t pictureSize)
   WriteStream(library.Get(), kSymlibHeaderStream, header, sizeof header);
 }
 
-// A folder holding one library made once.
+// A folder of `libraries` libraries, made once.
 std::string Folder(const std::string& name, int libraries, int symbols, std::size_t pictureSize) {
   const std::string folder = Root() + "/" + name;
   if (!fs::exists(folder)) {
     fs::create_directory(folder);
     for (int i = 0; i < libraries; ++i) {
-      WriteLibrary(folder + "/lib" + std::to_string(i) + ".kvsl", symbols, pictureSize);
+      char file[32];
+      std::snprintf(file, sizeof file, "/lib%03d.kvsl", i);
+      WriteLibrary(folder + file, symbols, pictureSize);
     }
   }
   return folder;
 }
 
-// Plain reads of the folder's files (the first `limit` in name order).
-void ReadFolderFiles(benchmark::State& state, const std::string& folder,
-                     std::size_t limit = SIZE_MAX) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  files.resize(std::min(limit, files.size()));
-  std::vector<char> buffer(1 << 16);
-  std::size_t total = 0;
-  for (auto _ : state) {
-    for (const fs::path& path : files) {
-      FILE* f = std::fopen(path.c_str(), "rb");
-      while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f)) total += got;
-      std::fclose(f);
-    }
-  }
-  benchmark::DoNotOptimize(total);
-}
-
-std::string ScanFolder() { return Folder("scan", kScanLibraries, 3, 2000); }
+std::string ScanFolderPath() { return Folder("scan", kScanLibraries, 3, 2000); }
 std::string ManyFolder() { return Folder("many", 1, kManySymbols, 1000); }
 std::string BigFolder() { return Folder("big", 1, kBigPictures, kBigPictureSize); }
+std::string CopyFolder() { return Folder("copy", 1, kCopiedSymbols, kCopiedPictureSize); }
+
+// The sizes of the streams under one storage of a library (the bytes a reader must touch).
+std::vector<std::size_t> StreamSizes(const std::string& path, const char* storageName) {
+  std::vector<std::size_t> sizes;
+  ComPtr<IStorage> root = OpenRootFile(path.c_str(), kReadMode);
+  ComPtr<IStorage> storage = OpenChildStorage(root.Get(), storageName, kReadMode);
+  ComPtr<IEnumSTATSTG> enumerator;
+  storage->EnumElements(0, nullptr, 0, enumerator.Put());
+  EnumeratedElement element;
+  while (element.Next(enumerator.Get()) == S_OK) {
+    ULONGLONG size = 0;
+    if (ComPtr<IStream> s = OpenChildStream(storage.Get(), element.AnsiName().c_str(), kReadMode);
+        s && StreamSize(s.Get(), &size))
+      sizes.push_back(static_cast<std::size_t>(size));
+  }
+  return sizes;
+}
+
+double Milliseconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Runs ours and the floor in `rounds` interleaved rounds; `prepare` runs untimed before each.
+void Compare(benchmark::State& state, int rounds, const std::function<void()>& prepare,
+             const std::function<void()>& ours, const std::function<void()>& floor) {
+  std::vector<double> oursMs;
+  std::vector<double> floorMs;
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round) {
+      prepare();
+      oursMs.push_back(Milliseconds(ours));
+      floorMs.push_back(Milliseconds(floor));
+    }
+  }
+  const double o = Median(oursMs);
+  const double f = Median(floorMs);
+  state.counters["ours_ms"] = o;
+  state.counters["floor_ms"] = f;
+  state.counters["ratio"] = o / f;
+}
+
+// A plain copy with a large buffer, as `cp` makes it without a clone.
+void PlainCopy(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::vector<char> buffer(1 << 17);
+  for (ssize_t got; (got = read(in, buffer.data(), buffer.size())) > 0;)
+    benchmark::DoNotOptimize(write(out, buffer.data(), static_cast<std::size_t>(got)));
+  close(out);
+  close(in);
+}
 
 void BM_ScanFolder(benchmark::State& state) {
-  const std::string folder = ScanFolder();
-  int found = 0;
-  for (auto _ : state) {
-    CLibraryStore store;
-    benchmark::DoNotOptimize(store.ScanFolder(folder.c_str()));
-    found = store.GetLibraryCount();
-  }
-  state.counters["libraries"] = found;
-}
-// The scan records MAX_LIBRARIES of the 500: all 500 files, and the 50 it opens.
-void BM_ScanFolder_PlainRead(benchmark::State& state) { ReadFolderFiles(state, ScanFolder()); }
-void BM_ScanFolder_PlainReadRecorded(benchmark::State& state) {
-  ReadFolderFiles(state, ScanFolder(), MAX_LIBRARIES);
+  const std::string folder = ScanFolderPath();
+  std::vector<char> buffer(kHeaderPrefix);
+  Compare(
+      state, 20, [] {},
+      [&] {
+        CLibraryStore store;
+        benchmark::DoNotOptimize(store.ScanFolder(folder.c_str()));
+      },
+      [&] {
+        // readdir of every entry, then the first 4 KB of each library the scan records.
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+        closedir(dir);
+        std::sort(names.begin(), names.end());
+        int read = 0;
+        for (const std::string& name : names) {
+          if (name.size() < 5 || name.compare(name.size() - 5, 5, ".kvsl") != 0) continue;
+          if (read++ == MAX_LIBRARIES) break;
+          const int fd = open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+          benchmark::DoNotOptimize(pread(fd, buffer.data(), buffer.size(), 0));
+          close(fd);
+        }
+      });
 }
 
 void BM_LoadSymbols(benchmark::State& state) {
   const std::string folder = ManyFolder();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto store = std::make_unique<CLibraryStore>();
-    store->ScanFolder(folder.c_str());
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(store->LoadSymbols(0));
-    state.PauseTiming();
-    store.reset();
-    state.ResumeTiming();
-  }
+  const std::string path = folder + "/lib000.kvsl";
+  const std::vector<std::size_t> sizes = StreamSizes(path, kSymbolLibraryStorage);
+  const std::uint64_t fileSize = fs::file_size(path);
+  std::vector<char> buffer(1 << 16);
+  std::unique_ptr<CLibraryStore> store;
+  Compare(
+      state, 15,
+      [&] {
+        store = std::make_unique<CLibraryStore>();
+        store->ScanFolder(folder.c_str());
+      },
+      [&] { benchmark::DoNotOptimize(store->LoadSymbols(0)); },
+      [&] {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::uint64_t offset = 0;
+        for (std::size_t size : sizes) {
+          benchmark::DoNotOptimize(pread(fd, buffer.data(), size, static_cast<off_t>(offset)));
+          offset = (offset + size) % (fileSize - size);
+        }
+        close(fd);
+      });
 }
-void BM_LoadSymbols_PlainRead(benchmark::State& state) { ReadFolderFiles(state, ManyFolder()); }
-
-void BM_FirstGetPicture(benchmark::State& state) {
-  const std::string folder = BigFolder();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto store = std::make_unique<CLibraryStore>();
-    store->ScanFolder(folder.c_str());
-    store->LoadSymbols(0);
-    int stored = 0;
-    int raw = 0;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(store->GetPicture(0, kBigPictures / 2, &stored, &raw));
-    state.PauseTiming();
-    store.reset();
-    state.ResumeTiming();
-  }
-}
-void BM_FirstGetPicture_PlainRead(benchmark::State& state) { ReadFolderFiles(state, BigFolder()); }
 
 void BM_SaveLibrary(benchmark::State& state) {
   const std::string folder = ManyFolder();
-  CLibraryStore store;
-  store.ScanFolder(folder.c_str());
-  store.LoadSymbols(0);
-  for (auto _ : state) {
-    store.SetLibraryDescription(0, "Bench");
-    benchmark::DoNotOptimize(store.SaveLibrary(0));
-  }
+  const std::string path = folder + "/lib000.kvsl";
+  const std::vector<std::size_t> sizes = StreamSizes(path, kSymbolLibraryStorage);
+  const std::string floorPath = Root() + "/save-floor";
+  PlainCopy(path, floorPath);
+  std::vector<char> bytes(1 << 16, 1);
+  std::unique_ptr<CLibraryStore> store;
+  Compare(
+      state, 15,
+      [&] {
+        store = std::make_unique<CLibraryStore>();
+        store->ScanFolder(folder.c_str());
+        store->LoadSymbols(0);
+        store->SetLibraryDescription(0, "Bench");
+      },
+      [&] { benchmark::DoNotOptimize(store->SaveLibrary(0)); },
+      [&] {
+        const int fd = open(floorPath.c_str(), O_WRONLY | O_CLOEXEC);
+        std::uint64_t offset = 0;
+        for (std::size_t size : sizes) {  // the header is among them
+          benchmark::DoNotOptimize(pwrite(fd, bytes.data(), size, static_cast<off_t>(offset)));
+          offset += size;
+        }
+        close(fd);
+      });
 }
-void BM_SaveLibrary_PlainRead(benchmark::State& state) { ReadFolderFiles(state, ManyFolder()); }
+
+void BM_FirstGetPicture(benchmark::State& state) {
+  const std::string folder = BigFolder();
+  const std::string path = folder + "/lib000.kvsl";
+  const std::string copy = Root() + "/tmp/cp-floor.kvsl";
+  std::unique_ptr<CLibraryStore> store;
+  Compare(
+      state, 10,
+      [&] {
+        store = std::make_unique<CLibraryStore>();
+        store->ScanFolder(folder.c_str());
+        store->LoadSymbols(0);
+      },
+      [&] {
+        int stored = 0;
+        int raw = 0;
+        benchmark::DoNotOptimize(store->GetPicture(0, kBigPictures / 2, &stored, &raw));
+      },
+      [&] {
+        PlainCopy(path, copy);
+        unlink(copy.c_str());
+      });
+}
+
+void BM_CopySymbols(benchmark::State& state) {
+  const std::string folder = CopyFolder();
+  const std::string source = folder + "/lib000.kvsl";
+  const std::string destination = folder + "/lib001.kvsl";
+  const std::string copy = Root() + "/tmp/cp-floor.kvsl";
+  std::unique_ptr<CLibraryStore> store;
+  Compare(
+      state, 3,
+      [&] {
+        WriteLibrary(destination, 0, 0);
+        store = std::make_unique<CLibraryStore>();
+        store->ScanFolder(folder.c_str());
+        store->LoadSymbols(0);
+      },
+      [&] {
+        // SHARED_SCOPE
+        for (int symbol = 0; symbol < kCopiedSymbols; ++symbol)
+          CopySymbolToLibrary(store.get(), 1, 0, symbol);
+      },
+      [&] {
+        PlainCopy(source, copy);
+        unlink(copy.c_str());
+      });
+}
 
 }  // namespace
 
-BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanFolder_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanFolder_PlainReadRecorded)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSymbols)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSymbols_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstGetPicture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstGetPicture_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveLibrary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveLibrary_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadSymbols)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstGetPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CopySymbols)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -74,8 +74,7 @@ void Exercise(const std::string& folder) {
   store.ScanFolder(folder.c_str());
   std::vector<BYTE> raw;
   for (int library = 0; library < store.GetLibraryCount(); ++library) {
-    store.LoadSymbols(library);
-    if (store.GetLibrary(library).symbols == nullptr) continue;
+    store.LoadSymbols(library);  // a library not loaded counts no symbols
     for (int symbol = 0; symbol < store.GetSymbolCount(library); ++symbol) {
       int stored = 0;
       int rawSize = 0;

@@ -1,15 +1,19 @@
 #include "import/library_generation.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "import/drawing_components.h"
 #include "import/symbol_rendering.h"
 #include "import/symbol_streams.h"
+#include "platform/storage/file_hold.h"
 #include "platform/win/datetime.h"
 #include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
 #include "platform/win/tempfile.h"
+#include "store/leftovers.h"
 #include "store/ole_file_manager.h"
 #include "store/symlib_format.h"
 #include "support/path.h"
@@ -18,6 +22,24 @@ namespace {
 
 // Where the framework would report the exception of a failed write.
 constexpr char kWriteFailed[] = "An error occurred while writing the symbol library file.";
+constexpr char kCantCreate[] = "Can't create library";
+
+// The name of a library being built ("NAME.kvsl.new").
+bool IsUnfinishedLibraryName(std::string_view name) {
+  const std::string suffix = std::string(kLibraryExtension) + kBuildingSuffix;
+  return name.size() > suffix.size() && name.ends_with(suffix);
+}
+
+// Holds the library a run replaces, if there is one yet, as an open of it would: a file that
+// another program holds can't be replaced, as it couldn't be created in its place.
+bool HoldReplacedLibrary(const std::string& path, FileHold* hold) {
+  if (hold->holding()) return true;
+  const HRESULT hr = hold->Take(HostPath(path));
+  if (hr == S_OK || hr == STG_E_FILENOTFOUND) return true;
+  AfxMessageBox(kCreateRootFailed, MB_OK);
+  AfxMessageBox(kCantCreate, MB_OK);
+  return false;
+}
 
 // The symbol's streams through the compound-file writer; each stream object is closed and
 // dropped when its stream is done.
@@ -139,12 +161,17 @@ bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* p
   SymlibHeader header = MakeSymlibHeader(fields.description, kLibraryCompany, MakeCreationStamp());
 
   // The library is built beside its place and renamed over it once complete, so a run that
-  // fails leaves a library already there as it was (and no half-built file behind).
+  // fails leaves a library already there as it was (and no half-built file behind). The one
+  // it replaces is held meanwhile, so no other program writes into a file about to go.
   const std::string path = NewLibraryPath(fields);
   const std::string building = path + kBuildingSuffix;
+  FileHold replaced;
+  if (!HoldReplacedLibrary(path, &replaced)) return false;
+  RemoveLeftovers(std::filesystem::path(building).parent_path().string().c_str(),
+                  IsUnfinishedLibraryName);
   COleFileManager writer;
   if (!writer.CreateRootStorage(building.c_str(), FALSE)) {
-    AfxMessageBox("Can't create library", MB_OK);
+    AfxMessageBox(kCantCreate, MB_OK);
     return false;
   }
   TempFile unfinished(building);  // gone unless the run completes
@@ -168,11 +195,15 @@ bool GenerateSymbolLibrary(const NewLibraryFields& fields, GenerationProgress* p
     }
   }
   symbolLibrary.Reset();
-  writer.Close();
+  // A library put at the path meanwhile is held too. The new file is renamed while the writer
+  // still holds it: an unheld one is a leftover that a run beside this one would remove.
+  if (completed && !HoldReplacedLibrary(path, &replaced)) completed = false;
   if (completed && std::rename(HostPath(building).c_str(), HostPath(path).c_str()) != 0) {
     AfxMessageBox(kWriteFailed, MB_OK);
     completed = false;
   }
+  writer.Close();
+  replaced.Release();
   if (completed) unfinished.Keep();
   if (passesDone) document->CloseDrawing();
   DeleteDC(referenceDC);

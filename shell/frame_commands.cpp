@@ -32,6 +32,13 @@ std::vector<int> SelectedSymbols(const CChildView& view) {
   return symbols;
 }
 
+// With several items selected, Delete and Copy act on the view's selection; with one or none,
+// on the frame's symbol, which must then be one the view lists. The frame's symbol may be a
+// deleted one while the user selects others: that must not stop the command.
+bool ActsOnSelection(const CChildView* view) {
+  return view != nullptr && view->GetSelectedSymbolCount() > 1;
+}
+
 }  // namespace
 
 void CMainFrame::BindCommands() {
@@ -112,7 +119,7 @@ void CMainFrame::OnAddFromFile() {
 void CMainFrame::OnSymbolProperties() { ShowSymbolProperties(selectedSymbol); }
 
 void CMainFrame::OnDeleteSymbol() {
-  if (!HasSelectedSymbol() || symbolView == nullptr) return;
+  if (symbolView == nullptr || !(ActsOnSelection(symbolView) || HasSelectedSymbol())) return;
   if (symbolView->GetSelectedSymbolCount() <= 1) {
     store->DeleteSymbol(activeLibrary, selectedSymbol);
   } else if (AfxMessageBox(LoadResourceString(IDS_MULTIPLE_SELECTION),
@@ -156,7 +163,7 @@ int CMainFrame::ChooseDestination(BOOL moveMode) {
 }
 
 void CMainFrame::OnCopyToLibrary() {
-  if (!HasSelectedSymbol() || symbolView == nullptr) return;
+  if (symbolView == nullptr || !(ActsOnSelection(symbolView) || HasSelectedSymbol())) return;
   int destination = ChooseDestination(FALSE);
   if (destination < 0) return;
   if (!OfferToSaveChanges()) return;
@@ -164,6 +171,7 @@ void CMainFrame::OnCopyToLibrary() {
   CWaitCursor wait;
   bool copied = false;
   if (symbolView->GetSelectedSymbolCount() > 1) {
+    CLibraryStore::PictureCopyScope sharedCopy(store);  // one copy of the source for them all
     for (int symbol : SelectedSymbols(*symbolView)) {
       CopySymbolToLibrary(store, destination, activeLibrary, symbol);
       copied = true;
@@ -178,15 +186,21 @@ void CMainFrame::OnMoveToLibrary() {
   if (!HasActiveLibrary() || symbolView == nullptr) return;
   int destination = ChooseDestination(TRUE);
   if (destination < 0) return;
-  if (!OfferToSaveChanges()) return;
+  // The move saves the source library with every change it holds: asking about it would offer
+  // a "No" that the move's own save then overrides.
+  if (!OfferToSaveChanges(activeLibrary)) return;
 
   CWaitCursor wait;
   const std::vector<int> selected = SelectedSymbols(*symbolView);
   std::vector<bool> copied(selected.size());
   std::vector<std::string> elementNames(selected.size());
-  for (std::size_t i = 0; i < selected.size(); ++i) {
-    copied[i] = CopySymbolToLibrary(store, destination, activeLibrary, selected[i]) == 1;
-    elementNames[i] = DeriveStreamName(store->GetSymbolName(activeLibrary, selected[i])).streamName;
+  {
+    CLibraryStore::PictureCopyScope sharedCopy(store);  // one copy of the source for them all
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+      copied[i] = CopySymbolToLibrary(store, destination, activeLibrary, selected[i]) == 1;
+      elementNames[i] =
+          DeriveStreamName(store->GetSymbolName(activeLibrary, selected[i])).streamName;
+    }
   }
   if (std::find(copied.begin(), copied.end(), true) == copied.end()) return;
   // A later copy under the same element name (but for letter case) replaced an earlier one in
@@ -199,5 +213,16 @@ void CMainFrame::OnMoveToLibrary() {
     if (!replaced) store->DeleteSymbol(activeLibrary, selected[i]);
   }
   store->SaveLibrary(activeLibrary);
+  // A source that didn't take the move keeps it in memory, with its other changes: a rebuild
+  // would drop them all, while the destination holds the copies either way.
+  if (store->IsLibraryModified(activeLibrary)) {
+    const std::string text = std::string("Library \"") +
+                             store->GetLibraryDescription(activeLibrary) + "\" could not be saved.";
+    MessageBoxA(this, text.c_str(), kAppName, MB_OK | MB_ICONEXCLAMATION);
+    symbolView->FillSymbols(store, activeLibrary);
+    selectedSymbol = 0;
+    if (previewPane != nullptr) previewPane->SetSymbol(store, activeLibrary, 0);
+    return;
+  }
   RebuildStore(activeLibrary);
 }

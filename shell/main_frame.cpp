@@ -140,8 +140,9 @@ bool CMainFrame::HasActiveLibrary() const {
 bool CMainFrame::HasSelectedSymbol() const {
   // After a delete the frame points at symbol 0, which may itself be deleted: no command may
   // then copy, show or delete a symbol the view no longer lists.
-  return HasActiveLibrary() && store->GetLibrary(activeLibrary).symbols != nullptr &&
-         selectedSymbol >= 0 && selectedSymbol < store->GetSymbolCount(activeLibrary) &&
+  // A library not loaded counts no symbols.
+  return HasActiveLibrary() && selectedSymbol >= 0 &&
+         selectedSymbol < store->GetSymbolCount(activeLibrary) &&
          !store->IsSymbolDeleted(activeLibrary, selectedSymbol);
 }
 
@@ -192,11 +193,11 @@ void CMainFrame::OnDestroy() {
   CBCGPFrameWnd::OnDestroy();
 }
 
-bool CMainFrame::OfferToSaveChanges() {
+bool CMainFrame::OfferToSaveChanges(int saving) {
   if (store == nullptr) return true;
   bool saved = true;
   for (int i = 0; i < store->GetLibraryCount(); ++i) {
-    if (!store->IsLibraryModified(i)) continue;
+    if (i == saving || !store->IsLibraryModified(i)) continue;
     const std::string description = store->GetLibraryDescription(i);
     std::string text = "Library \"" + description + "\" is changed, save ?";
     if (MessageBoxA(this, text.c_str(), kAppName, MB_YESNO | MB_ICONQUESTION) != IDYES) continue;

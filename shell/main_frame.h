@@ -72,8 +72,9 @@ class CMainFrame : public CBCGPFrameWnd, public CSymbolViewHost {
   // Asks, library by library, whether to save unsaved changes, as closing does. Commands that
   // end by rebuilding the store ask first, before they write, so that a rebuild drops only what
   // the user chose not to keep. False when a save the user asked for didn't reach the file
-  // (said in a message); the command then stops and the changes stay.
-  bool OfferToSaveChanges();
+  // (said in a message); the command then stops and the changes stay. The library `saving`, if
+  // any, is not asked about: the command saves it itself, whatever the answer would be.
+  bool OfferToSaveChanges(int saving = -1);
 
   // Library and symbol commands.
   void BindCommands();

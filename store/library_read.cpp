@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/storage/child_streams.h"
+#include "platform/win/codepage.h"
 #include "platform/win/host_path.h"
 #include "platform/win/tempfile.h"
 #include "store/library_store.h"
@@ -40,16 +44,26 @@ bool HasLibraryExtension(const std::string& name) {
 // them in a file list (by name, ignoring case). A name the code page can't spell is left out:
 // its ANSI form would name another file, which a save would then create.
 std::vector<std::string> ListLibraryFiles(const char* folder) {
-  std::vector<std::string> names;
+  struct Entry {
+    std::string key;  // the name folded once, not at every comparison
+    std::string name;
+  };
+  std::vector<Entry> entries;
   std::error_code error;
   std::filesystem::directory_iterator it(HostPath(folder), error), end;
   for (; !error && it != end; it.increment(error)) {
-    std::string name = AnsiFromHostName(it->path().filename().string());
-    if (HasLibraryExtension(name)) names.push_back(std::move(name));
+    // The extension reads the same in the host's name: only libraries are converted.
+    const std::string host = it->path().filename().string();
+    if (!HasLibraryExtension(host)) continue;
+    std::string name = AnsiFromHostName(host);
+    if (!name.empty()) entries.push_back({Folded(name), std::move(name)});
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return std::pair(Folded(a), a) < std::pair(Folded(b), b);
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return std::tie(a.key, a.name) < std::tie(b.key, b.name);
   });
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (Entry& entry : entries) names.push_back(std::move(entry.name));
   return names;
 }
 
@@ -66,22 +80,31 @@ bool ReadHeader(const char* path, SymlibHeader* header) {
   return true;
 }
 
-// The names of the symbols: every stream but the header whose name can address it again.
-bool ListSymbolStreams(IStorage* storage, std::vector<std::string>* names) {
-  ComPtr<IEnumSTATSTG> enumerator;
-  if (storage->EnumElements(0, nullptr, 0, enumerator.Put()) != S_OK) return false;
-  EnumeratedElement element;
-  while (element.Next(enumerator.Get()) == S_OK) {
-    if (element.type() != STGTY_STREAM) continue;
-    std::string name = element.AnsiName();
+// The ANSI name of an element; empty when the code page can't spell it, so that it could not
+// address the element again. Names in ASCII, nearly all, take no conversion.
+std::string SymbolStreamName(const std::u16string& wide) {
+  if (std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x80; }))
+    return std::string(wide.begin(), wide.end());
+  std::string name = WideToAnsi(wide, CP_THREAD_ACP);
+  return ElementNameToWide(name.c_str()) == wide ? name : std::string();
+}
+
+// The symbols' streams: every stream but the header whose name can address it again.
+struct SymbolStream {
+  std::size_t entry;  // in the list
+  std::string name;
+};
+
+std::vector<SymbolStream> SymbolStreams(const ChildStreamList& streams) {
+  std::vector<SymbolStream> symbols;
+  symbols.reserve(streams.size());
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    std::string name = SymbolStreamName(streams.name(i));
+    if (name.empty() || name.size() > static_cast<std::size_t>(MAX_STREAM_NAME)) continue;
     if (IsHeaderStreamName(name.c_str())) continue;
-    if (name.empty() || name.size() > static_cast<std::size_t>(MAX_STREAM_NAME) ||
-        !element.NameRoundTrips()) {
-      continue;
-    }
-    names->push_back(std::move(name));
+    symbols.push_back({i, std::move(name)});
   }
-  return true;
+  return symbols;
 }
 
 template <std::size_t N>
@@ -89,24 +112,30 @@ void TakeText(char (&field)[N], std::string_view text) {
   if (text.data() != nullptr) CopyTextToField(field, text);
 }
 
-void FillRecord(const std::string& streamName, std::span<const BYTE> bytes,
+// The record of one symbol stream. Thumbnail bytes the stream holds are kept as they are, sane
+// or not, so that a save writes them back unchanged. False when there was no memory for them.
+bool FillRecord(const std::string& streamName, std::span<const BYTE> bytes,
                 ThumbnailArena* thumbnails, SymbolRecord* r) {
   CopyTextToField(r->streamName, streamName);
   CopyTextToField(r->name, streamName);
   DecodedSymbolStream d;
-  if (!DecodeSymbolStream(bytes, &d)) return;
+  if (!DecodeSymbolStream(bytes, &d)) return true;
   const SymbolStreamFields& f = d.fields;
   r->flags = f.header.flags;
   r->thumbnailStoredSize = f.header.thumbnailStoredSize;
   r->thumbnailRawSize = f.header.thumbnailRawSize;
   r->pictureStoredSize = f.header.pictureStoredSize;
   r->pictureRawSize = f.header.pictureRawSize;
-  if (d.hasThumbnail && !f.thumbnail.empty()) r->thumbnail = thumbnails->Keep(f.thumbnail);
+  if (d.thumbnailInStream && !f.thumbnail.empty()) {
+    r->thumbnail = thumbnails->Keep(f.thumbnail);
+    if (r->thumbnail == nullptr) return false;
+  }
   TakeText(r->name, f.name);
   TakeText(r->hyperlink, f.hyperlink);
   TakeText(r->description, f.description);
   TakeText(r->partId, f.partId);
   r->scale = f.scale;
+  return true;
 }
 
 // The picture's stored bytes from the file at path (malloc), or null.
@@ -129,7 +158,7 @@ BYTE* ReadPicture(const char* path, const SymbolRecord& r) {
 }  // namespace
 
 BOOL CLibraryStore::ScanFolder(const char* folder) {
-  for (int i = 0; i < count; ++i) FreeLibrary(&libraries[i]);
+  for (int i = 0; i < count; ++i) FreeLibrary(i);
   std::memset(libraries, 0, sizeof libraries);
   count = 0;
   if (folder == nullptr || *folder == '\0') return FALSE;
@@ -153,29 +182,72 @@ BOOL CLibraryStore::LoadSymbols(int library) {
   if (lib.symbols != nullptr) return TRUE;
   ComPtr<IStorage> root = OpenRootFile(lib.path, kReadMode);
   ComPtr<IStorage> storage = OpenChildStorage(root.Get(), kSymbolLibraryStorage, kReadMode);
-  if (!storage) return TRUE;  // stays unloaded; the next activation tries again
-  std::vector<std::string> names;
-  if (!ListSymbolStreams(storage.Get(), &names)) return FALSE;
+  FileStamp stamp;
+  // Taken while the file is held: a save compares it to tell another program's writes.
+  if (!storage || !StampFile(HostPath(lib.path), &stamp)) return TRUE;  // stays unloaded
+  ChildStreamList streams;
+  if (FAILED(streams.List(storage.Get()))) return FALSE;
+  const std::vector<SymbolStream> symbols = SymbolStreams(streams);
 
-  auto* symbols = static_cast<SymbolRecord*>(
-      std::calloc(std::max<std::size_t>(names.size(), 1), sizeof(SymbolRecord)));
-  if (symbols == nullptr) return FALSE;
-  lib.symbols = symbols;
-  lib.symbolCount = static_cast<LONG>(names.size());
+  auto* records = static_cast<SymbolRecord*>(
+      std::calloc(std::max<std::size_t>(symbols.size(), 1), sizeof(SymbolRecord)));
+  if (records == nullptr) return FALSE;
   auto thumbnails = std::make_shared<ThumbnailArena>();
-  thumbnailArenas[library] = thumbnails;
 
   LONG index = 0;
   std::vector<BYTE> bytes;
-  for (const std::string& name : names) {
-    ComPtr<IStream> stream = OpenChildStream(storage.Get(), name.c_str(), kReadMode);
+  for (const SymbolStream& symbol : symbols) {
     // A stream that can't be opened or read is left out, never shown as an empty symbol (a
-    // save would overwrite it).
-    if (!stream || !ReadWholeStream(stream.Get(), kSymbolStreamLimit, &bytes)) continue;
-    FillRecord(name, bytes, thumbnails.get(), &symbols[index++]);
+    // save would overwrite it). An open stream's size is one its chain in the file backs.
+    ComPtr<IStream> stream;
+    if (FAILED(streams.Open(symbol.entry, kReadMode, stream.Put()))) continue;
+    bytes.resize(static_cast<std::size_t>(
+        std::min<ULONGLONG>(streams.streamSize(symbol.entry), kSymbolStreamLimit)));
+    if (!ReadExactly(stream.Get(), bytes.data(), bytes.size())) continue;
+    // Without memory for its thumbnail a symbol can't be held whole: nothing is loaded.
+    if (!FillRecord(symbol.name, bytes, thumbnails.get(), &records[index++])) {
+      std::free(records);
+      return FALSE;
+    }
   }
+  lib.symbols = records;
   lib.symbolCount = index;
+  thumbnailArenas[library] = std::move(thumbnails);
+  loadedFrom[library] = stamp;
   return TRUE;
+}
+
+CLibraryStore::PictureCopyScope::PictureCopyScope(CLibraryStore* store) : store_(store) {
+  if (!store_->sharedCopy) store_->sharedCopy = std::make_unique<SharedCopy>();
+  ++store_->sharedCopy->scopes;
+}
+
+CLibraryStore::PictureCopyScope::~PictureCopyScope() {
+  if (--store_->sharedCopy->scopes == 0) *store_->sharedCopy = SharedCopy{};
+}
+
+std::string CLibraryStore::CopyForPicture(int library, std::unique_ptr<TempFile>* owned) {
+  const char* path = libraries[library].path;
+  const std::string source = HostPath(path);
+  SharedCopy* shared = sharedCopy && sharedCopy->scopes > 0 ? sharedCopy.get() : nullptr;
+  FileStamp before;
+  const bool stamped = StampFile(source, &before);
+  if (shared != nullptr && shared->copy && shared->library == library && stamped &&
+      before == shared->source)
+    return shared->copy->path();
+  std::string copyPath;
+  if (FAILED(CopyToTempFile(path, &copyPath))) return std::string();
+  auto copy = std::make_unique<TempFile>(std::move(copyPath));
+  // Only a copy of a file that stayed the same while it was copied stands for later copies.
+  FileStamp after;
+  if (shared != nullptr && stamped && StampFile(source, &after) && after == before) {
+    shared->library = library;
+    shared->source = after;
+    shared->copy = std::move(copy);
+    return shared->copy->path();
+  }
+  *owned = std::move(copy);
+  return (*owned)->path();
 }
 
 const BYTE* CLibraryStore::GetPicture(int library, int symbol, int* storedSize, int* rawSize) {
@@ -187,14 +259,14 @@ const BYTE* CLibraryStore::GetPicture(int library, int symbol, int* storedSize, 
     if (r.pictureStoredSize == 0 || !IsSaneBlob(r.pictureStoredSize, r.pictureRawSize)) {
       return nullptr;
     }
-    std::string copyPath;
-    if (FAILED(CopyToTempFile(lib.path, &copyPath))) {
+    std::unique_ptr<TempFile> owned;  // a copy of this read's own, gone after it
+    const std::string copyPath = CopyForPicture(library, &owned);
+    if (copyPath.empty()) {
       *storedSize = r.pictureStoredSize;
       *rawSize = r.pictureRawSize;
       return nullptr;
     }
-    TempFile copy(std::move(copyPath));
-    r.picture = ReadPicture(copy.path(), r);
+    r.picture = ReadPicture(copyPath.c_str(), r);
     if (r.picture == nullptr) return nullptr;
   }
   *storedSize = r.pictureStoredSize;

@@ -18,22 +18,33 @@ bool AssignText(char (&field)[N], const char* text) {
   return true;
 }
 
+// An edited symbol is written at the next save, and a stream can't announce thumbnail bytes
+// that don't follow: a thumbnail the stream was cut inside of (never held, never shown) goes.
+void LetGoOfMissingThumbnail(SymbolRecord* r) {
+  if (r->thumbnail != nullptr) return;
+  r->thumbnailStoredSize = 0;
+  r->thumbnailRawSize = 0;
+}
+
 }  // namespace
 
 CLibraryStore::CLibraryStore() : count(0) { std::memset(libraries, 0, sizeof libraries); }
 
 CLibraryStore::~CLibraryStore() {
-  for (int i = 0; i < count; ++i) FreeLibrary(&libraries[i]);
+  for (int i = 0; i < count; ++i) FreeLibrary(i);
 }
 
-void CLibraryStore::FreeLibrary(LibraryRecord* record) {
-  if (record->symbols == nullptr) return;
-  for (LONG i = 0; i < record->symbolCount; ++i) std::free(record->symbols[i].picture);
+void CLibraryStore::FreeLibrary(int library) {
+  LibraryRecord& record = libraries[library];
+  if (record.symbols != nullptr) {
+    for (LONG i = 0; i < record.symbolCount; ++i) std::free(record.symbols[i].picture);
+  }
   // The thumbnails go with the arena, once no reader holds it any more.
-  thumbnailArenas[record - libraries].reset();
-  std::free(record->symbols);
-  record->symbols = nullptr;
-  record->symbolCount = 0;
+  thumbnailArenas[library].reset();
+  std::free(record.symbols);
+  record.symbols = nullptr;
+  record.symbolCount = 0;
+  loadedFrom[library] = FileStamp{};
 }
 
 const char* CLibraryStore::GetLibraryDescription(int library) const {
@@ -72,6 +83,7 @@ void CLibraryStore::SetSymbolText(int library, int symbol, char (SymbolRecord::*
                                   const char* text) {
   SymbolRecord& r = Symbol(library, symbol);
   if (!AssignText(r.*field, text)) return;
+  LetGoOfMissingThumbnail(&r);
   r.flags |= bit;
   libraries[library].modified = TRUE;
 }
@@ -92,6 +104,7 @@ void CLibraryStore::SetSymbolPartId(int library, int symbol, const char* text) {
 void CLibraryStore::SetSymbolScale(int library, int symbol, double scale) {
   SymbolRecord& r = Symbol(library, symbol);
   if (r.scale == scale) return;  // a NaN is never equal; -0.0 equals 0.0
+  LetGoOfMissingThumbnail(&r);
   r.scale = scale;
   r.flags |= SYMF_SCALE;
   libraries[library].modified = TRUE;

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
+#include "platform/storage/file_hold.h"
+#include "platform/win/tempfile.h"
 #include "platform/win/types.h"
 #include "store/thumbnail_arena.h"
 
@@ -21,7 +24,8 @@ struct SymbolRecord {
   LONG thumbnailRawSize;
   LONG pictureStoredSize;
   LONG pictureRawSize;
-  BYTE* thumbnail;  // stored bytes (in the library's ThumbnailArena); null when none or damaged
+  BYTE* thumbnail;  // stored bytes (in the library's ThumbnailArena); null when the stream
+                    // holds none
   BYTE* picture;    // stored bytes (malloc); null until GetPicture has read them
   char hyperlink[260];
   char description[200];
@@ -89,25 +93,51 @@ class CLibraryStore {
   void SetLibraryDescription(int library, const char* text);
   // Writes the loaded library over its own file in place: the header, every kept symbol's
   // stream; deleted symbols' streams are destroyed. 0 when not loaded, else 1 (modified stays
-  // set when the file or its "Symbol Library" storage didn't open, or a write failed).
+  // set when the file or its "Symbol Library" storage didn't open, a write failed, or the file
+  // changed since the symbols were loaded: another program wrote it, which is told in a message
+  // and never overwritten).
   int SaveLibrary(int library);
 
-  // The records, for readers that need more than the accessors.
+  // The records, for tests that look at what no accessor tells (the company, the arrays).
   const LibraryRecord& GetLibrary(int library) const { return libraries[library]; }
 
+  // While one lives, the pictures read from one library share one temporary copy of its file,
+  // made again whenever the file changed since: each picture is what a copy of its own gives.
+  class PictureCopyScope {
+   public:
+    explicit PictureCopyScope(CLibraryStore* store);
+    ~PictureCopyScope();
+    PictureCopyScope(const PictureCopyScope&) = delete;
+    PictureCopyScope& operator=(const PictureCopyScope&) = delete;
+
+   private:
+    CLibraryStore* store_;
+  };
+
  private:
+  struct SharedCopy {
+    int scopes = 0;
+    int library = -1;
+    FileStamp source;  // the library file the copy was made of
+    std::unique_ptr<TempFile> copy;
+  };
   SymbolRecord& Symbol(int library, int symbol) { return libraries[library].symbols[symbol]; }
   const SymbolRecord& Symbol(int library, int symbol) const {
     return libraries[library].symbols[symbol];
   }
-  void FreeLibrary(LibraryRecord* record);
+  void FreeLibrary(int library);
   template <std::size_t N>
   void SetSymbolText(int library, int symbol, char (SymbolRecord::*field)[N], LONG bit,
                      const char* text);
 
+  // A temporary copy of the library file to read a picture from (ANSI path), or empty.
+  std::string CopyForPicture(int library, std::unique_ptr<TempFile>* owned);
+
   LibraryRecord libraries[MAX_LIBRARIES];
   std::shared_ptr<ThumbnailArena> thumbnailArenas[MAX_LIBRARIES];  // by library, while loaded
   int count;
+  FileStamp loadedFrom[MAX_LIBRARIES];  // by library, while loaded: the file it came from
+  std::unique_ptr<SharedCopy> sharedCopy;
 };
 
 // Writes one symbol of a loaded library (its stored thumbnail and picture and its display name)

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
 #include "store/library_store.h"
 #include "store/storage_access.h"
@@ -41,7 +42,9 @@ bool WriteHeader(IStorage* storage, const LibraryRecord& lib) {
   return WriteAll(stream.Get(), bytes, sizeof bytes);
 }
 
-// False when a write failed; a symbol that can't be written is passed over.
+// False when a write failed; a symbol that can't be written is passed over. A symbol whose
+// thumbnail isn't held was never edited (an edit lets go of such a thumbnail): its stream
+// stays as it is.
 bool SaveSymbol(IStorage* storage, const SymbolRecord& r) {
   if (r.deleted) {
     storage->DestroyElement(ElementNameToWide(r.streamName).c_str());
@@ -65,10 +68,25 @@ int CLibraryStore::SaveLibrary(int library) {
   ComPtr<IStorage> root = OpenRootFile(lib.path, kReadWriteMode);
   ComPtr<IStorage> storage = OpenChildStorage(root.Get(), kSymbolLibraryStorage, kReadWriteMode);
   if (!storage) return 1;  // nothing written; still modified
+  // Held now: a file that isn't the one the symbols came from holds another program's work,
+  // which the save would overwrite. The edits stay, offered for saving.
+  const std::string path = HostPath(lib.path);
+  FileStamp now;
+  if (!StampFile(path, &now) || !(now == loadedFrom[library])) {
+    const std::string text = std::string("Library \"") + lib.description +
+                             "\" was changed by another program since it was opened: the changes "
+                             "are not saved.";
+    AfxMessageBox(text.c_str(), MB_OK);
+    return 1;
+  }
   bool written = WriteHeader(storage.Get(), lib);
   for (LONG i = 0; i < lib.symbolCount; ++i) written &= SaveSymbol(storage.Get(), lib.symbols[i]);
+  storage.Reset();
   // The file takes the save as a whole here: a kill or a full disk leaves the old library.
   written &= SUCCEEDED(root->Commit(STGC_DEFAULT));
+  root.Reset();  // letting go of the file may still give back space reserved for the commit
+  // What this save made of the file is what the next save expects to find.
+  if (!StampFile(path, &loadedFrom[library])) written = false;
   // Edits that didn't reach the file stay offered for saving.
   if (written) lib.modified = FALSE;
   return 1;

@@ -1,15 +1,18 @@
 #include "store/ole_file_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/storage/file_hold.h"
 #include "platform/win/codepage.h"
 #include "platform/win/host_path.h"
 #include "platform/win/messagebox.h"
 #include "platform/win/tempfile.h"
+#include "store/leftovers.h"
 #include "store/storage_access.h"
 
 namespace {
@@ -47,13 +50,33 @@ bool ReadWholeFile(const char* filePath, std::vector<BYTE>* bytes) {
   return true;
 }
 
-// A name for the compacted copy, in the file's own folder so that renaming replaces the file
-// in one step.
-std::string SiblingTempName(const std::string& path) {
+constexpr char kCopyPrefix[] = "kvd";
+
+// "kvd<hex>.tmp": the name GetTempFileNameA gives a compacted copy.
+bool IsCompactingCopyName(std::string_view name) {
+  constexpr std::string_view prefix = kCopyPrefix;
+  constexpr std::string_view suffix = ".tmp";
+  if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(suffix))
+    return false;
+  const std::string_view number = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  return number.size() <= 4 && std::all_of(number.begin(), number.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+         });
+}
+
+std::string FolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
+  return folder.empty() ? "." : folder;
+}
+
+// A name for the compacted copy, in the file's own folder so that renaming replaces the file
+// in one step. Copies that killed runs left there go first.
+std::string SiblingTempName(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  RemoveLeftovers(folder.c_str(), IsCompactingCopyName);
   char name[MAX_PATH];
-  if (GetTempFileNameA(folder.c_str(), "kvd", 0, name) == 0) return std::string();
+  if (GetTempFileNameA(folder.c_str(), kCopyPrefix, 0, name) == 0) return std::string();
   return name;
 }
 
@@ -85,12 +108,13 @@ BOOL COleFileManager::CreateRootStorage(const char* path, BOOL scramble) {
   if (StgCreateDocfile(PathToWide(path).c_str(), kCreateReadWriteMode, 0, &root) != S_OK ||
       root == nullptr) {
     ReleaseInterface(&root);
-    AfxMessageBox("Error Creating Root Storage File", MB_OK);
+    AfxMessageBox(kCreateRootFailed, MB_OK);
     return FALSE;
   }
   root_ = root;
   path_ = path;
   scramble_ = scramble;
+  NoteRootFile(path);
   return TRUE;
 }
 
@@ -105,7 +129,12 @@ BOOL COleFileManager::OpenRootStorage(const char* path) {
   }
   Close();
   root_ = root;
+  NoteRootFile(path);
   return TRUE;
+}
+
+void COleFileManager::NoteRootFile(const char* path) {
+  if (!StampFile(HostPath(path), &rootFile_)) rootFile_ = FileStamp{};
 }
 
 IStorage* COleFileManager::CreateSubStorageUnder(const char* name) {
@@ -248,24 +277,26 @@ BOOL COleFileManager::Defragment() {
   const std::string tempPath = SiblingTempName(rootPath);
   if (tempPath.empty()) return FALSE;
   TempFile copy(tempPath);  // gone again unless it takes the file's place
-  {
-    ComPtr<IStorage> temp;
-    if (StgCreateDocfile(PathToWide(tempPath.c_str()).c_str(), kCreateReadWriteMode, 0,
-                         temp.Put()) != S_OK ||
-        !temp || FAILED(root_->CopyTo(0, nullptr, nullptr, temp.Get())))
-      return FALSE;
-    // A copy that may not be whole on disk must not replace the file.
-    if (FAILED(temp->Commit(STGC_DEFAULT))) return FALSE;
-  }
+  // Held open until it has taken the file's place: an unheld copy is a leftover to remove.
+  ComPtr<IStorage> temp;
+  if (StgCreateDocfile(PathToWide(tempPath.c_str()).c_str(), kCreateReadWriteMode, 0, temp.Put()) !=
+          S_OK ||
+      !temp || FAILED(root_->CopyTo(0, nullptr, nullptr, temp.Get())))
+    return FALSE;
+  // A copy that may not be whole on disk must not replace the file.
+  if (FAILED(temp->Commit(STGC_DEFAULT))) return FALSE;
   CloseSubStorage();
   ReleaseInterface(&root_);
   // A storage the caller still holds keeps the file open: what is written through it would go
-  // to the replaced file and be lost. Holding the file meanwhile tells that nobody else does.
-  ComPtr<IStorage> held = OpenRootFile(rootPath.c_str(), kReadMode);
-  if (!held) return FALSE;
+  // to the replaced file and be lost. Holding the file meanwhile tells that nobody else does,
+  // and that it is still the file copied: another program may have put a library of its own
+  // at the path since the root let go of it.
+  FileHold held;
+  if (held.Take(HostPath(rootPath)) != S_OK || !held.stamp().SameFile(rootFile_)) return FALSE;
   // Renaming replaces the file in one step: there is always a whole library at its path.
   const bool renamed = std::rename(HostPath(tempPath).c_str(), HostPath(rootPath).c_str()) == 0;
-  held.Reset();
+  temp.Reset();
+  held.Release();
   if (renamed) copy.Keep();
   const BOOL reopened = OpenRootStorage(rootPath.c_str());
   return renamed && reopened;

@@ -6,9 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/storage/file_hold.h"
 #include "platform/storage/storage.h"
 #include "platform/storage/stream_file.h"
 #include "platform/win/types.h"
+
+// What CreateRootStorage shows when the file can't be created.
+inline constexpr char kCreateRootFailed[] = "Error Creating Root Storage File";
 
 class COleFileManager {
  public:
@@ -53,7 +57,8 @@ class COleFileManager {
   COleStreamFile* OpenFirstStream(IStorage* storage);
   // Compacts the file at the root's path: a compacted copy is written beside it and renamed
   // over it, so the library is never missing; the copy is then the root. Refused while a
-  // storage the caller holds keeps the file open (the manager is then left without a root).
+  // storage the caller holds keeps the file open, or when the file at the path is no longer
+  // the root's (another program put its own there): the manager is then left without a root.
   BOOL Defragment();
 
   static void ScrambleBuffer(BYTE* data, int length);
@@ -73,6 +78,8 @@ class COleFileManager {
  private:
   IStorage* CreateSubStorageUnder(const char* name);
   std::string RootPath() const;
+  // Notes which file the root is: the one at its path when it was just opened or created.
+  void NoteRootFile(const char* path);
   void CloseSubStorage();
   BOOL CommitAndDefragment();
   // FALSE when the commit failed: the bytes since the last commit didn't reach the file.
@@ -82,6 +89,7 @@ class COleFileManager {
   BOOL scramble_ = FALSE;
   std::string path_;
   IStorage* root_ = nullptr;
+  FileStamp rootFile_;  // Defragment replaces only this very file
   IStorage* subStorage_ = nullptr;
   COleStreamFile stream_;
 };

@@ -174,10 +174,9 @@ bool DecodeSymbolStream(std::span<const BYTE> bytes, DecodedSymbolStream* out) {
       !reader.Take(static_cast<std::size_t>(h.thumbnailStoredSize), &thumbnail)) {
     return true;
   }
-  if (IsSaneBlob(h.thumbnailStoredSize, h.thumbnailRawSize)) {
-    out->fields.thumbnail = {thumbnail, static_cast<std::size_t>(h.thumbnailStoredSize)};
-    out->hasThumbnail = true;
-  }
+  out->fields.thumbnail = {thumbnail, static_cast<std::size_t>(h.thumbnailStoredSize)};
+  out->thumbnailInStream = true;
+  out->hasThumbnail = IsSaneBlob(h.thumbnailStoredSize, h.thumbnailRawSize);
   out->complete = ReadOptionalFields(&reader, &out->fields);
   return true;
 }

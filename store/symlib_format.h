@@ -106,7 +106,9 @@ std::vector<BYTE> EncodeSymbolStream(const SymbolStreamFields& fields);
 // What a stream held. Views point into the decoded bytes.
 struct DecodedSymbolStream {
   SymbolStreamFields fields;
-  // The stored thumbnail bytes were in the stream and their sizes are sane.
+  // The stored thumbnail bytes the header announces follow it (fields.thumbnail holds them).
+  bool thumbnailInStream = false;
+  // ... and their sizes are sane.
   bool hasThumbnail = false;
   // Every field the flags announce was read whole.
   bool complete = false;

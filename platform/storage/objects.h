@@ -58,6 +58,9 @@ class StorageObject final : public ComObject<IStorage> {
 
   CompoundFile* file() const { return file_.get(); }
   std::uint32_t id() const { return id_; }
+  // Opens the child stream with this entry id (child_streams.cpp).
+  HRESULT OpenChildStream(std::uint32_t id, DWORD mode, IStream** out);
+  bool ReadOnly() const { return (mode_ & 3) == STGM_READ && !file_->Writable(); }
 
  private:
   ~StorageObject() override;

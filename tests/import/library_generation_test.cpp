@@ -13,6 +13,7 @@
 #include "store/symlib_format.h"
 #include "tests/import/component_doubles.h"
 #include "tests/import/library_fixture.h"
+#include "tests/store/library_builder.h"
 
 namespace {
 
@@ -153,5 +154,33 @@ TEST_F(LibraryGeneration, AHeaderThatCannotBeWrittenIsNoSuccessAndTheOldLibraryS
   EXPECT_EQ(messages,
             std::vector<std::string>{"An error occurred while writing the symbol library file."});
   EXPECT_EQ(FileText(path), before);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+TEST_F(LibraryGeneration, ALibraryAnotherProgramHoldsIsNotReplaced) {
+  const std::string path = folder.File("Doors.kvsl");
+  ASSERT_TRUE(CreateEmptyLibrary(path, "Kept"));
+  const std::string before = FileText(path);
+  scenario.blocks = {{u"Main", 10, 10}};
+  {
+    FileHolder holder(path);  // the other program is adding to it, say
+    ASSERT_TRUE(holder.holding());
+    EXPECT_FALSE(Generate());
+  }
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"Error Creating Root Storage File", "Can't create library"}));
+  EXPECT_EQ(FileText(path), before);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+
+  // Let go, it is replaced; what a killed run left beside it goes, what a live run builds stays.
+  std::ofstream(folder.File("Old.kvsl.new")) << "left";
+  CreateEmptyLibrary(folder.File("Live.kvsl.new"), "Building");
+  FileHolder live(folder.File("Live.kvsl.new"));
+  ASSERT_TRUE(live.holding());
+  messages.clear();
+  EXPECT_TRUE(Generate());
+  EXPECT_NE(FileText(path), before);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("Old.kvsl.new")));
+  EXPECT_TRUE(std::filesystem::exists(folder.File("Live.kvsl.new")));
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }

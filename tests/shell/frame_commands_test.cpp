@@ -256,10 +256,30 @@ TEST_F(MoveUnderOneName, ASymbolWhoseCopyALaterOneReplacedStaysInTheSource) {
   Frame()->GetStore()->SetSymbolName(0, 1, "SYM0");
   SelectItems({0, 1});
   ChooseFirstLibrary();
-  driver.Then(AnswerBox(IDNO, &seen));  // the rename stays unsaved until the move saves it
-  Run(ID_SYMBOL_MOVE);
+  Run(ID_SYMBOL_MOVE);  // nothing asked: the move saves the source, the rename with it
+  EXPECT_TRUE(seen.empty());
   EXPECT_EQ(SymbolsIn("a.kvsl"), 1);
   EXPECT_EQ(SymbolsIn("b.kvsl"), 2);
+}
+
+TEST_F(CopyAndMove, AMoveWhoseSourceCanNotBeSavedKeepsItInMemory) {
+  SelectItems({0});
+  {
+    FileHolder holder(folder.File("a.kvsl"));  // another program has the source open
+    ASSERT_TRUE(holder.holding());
+    ChooseFirstLibrary();
+    driver.Then(AnswerBox(IDOK, &seen));
+    Run(ID_SYMBOL_MOVE);
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "Library \"Doors\" could not be saved.");
+  EXPECT_TRUE(Frame()->GetStore()->IsLibraryModified(0));  // not rebuilt: the move stays
+  EXPECT_TRUE(Frame()->GetStore()->IsSymbolDeleted(0, 0));
+  EXPECT_EQ(Frame()->GetSymbolView()->GetListCtrl()->count(), 1);
+  EXPECT_EQ(SymbolsIn("a.kvsl"), 2);  // nothing lost: the copy is in both
+  EXPECT_EQ(SymbolsIn("b.kvsl"), 2);
+  seen.clear();
+  driver.Then(AnswerBox(IDNO, &seen));  // the question at the end
 }
 
 TEST_F(CopyAndMove, MovingWithNothingSelectedDoesNothing) {
@@ -318,6 +338,36 @@ TEST_F(FrameCommands, SymbolCommandsLeaveADeletedSymbolAlone) {
   for (UINT id : {ID_SYMBOL_PROPERTIES, ID_SYMBOL_COPY_TO_CLIPBOARD, ID_SYMBOL_COPY}) Run(id);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
   EXPECT_TRUE(driver.Done());           // no dialog came up
+  driver.Then(AnswerBox(IDNO, &seen));  // the question at the end
+}
+
+TEST_F(FrameCommands, SeveralSelectedSymbolsAreCopiedAndDeletedThoughSymbolZeroIsDeleted) {
+  StartWith({"Doors", "Pipes"}, 3);
+  QListWidget* list = Frame()->GetSymbolView()->GetListCtrl();
+  // The user selects the other two once symbol 0 is deleted: the frame's symbol stays 0.
+  auto deleteZeroAndSelectTheRest = [&] {
+    SelectItems({0});
+    Run(ID_SYMBOL_DELETE);
+    ASSERT_EQ(list->count(), 2);
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(true);
+    ASSERT_EQ(Frame()->GetSelectedSymbol(), 0);
+  };
+  for (int symbol : {1, 2})  // names of their own in the destination
+    Frame()->GetStore()->SetSymbolName(0, symbol, ("Door" + std::to_string(symbol)).c_str());
+  deleteZeroAndSelectTheRest();
+  driver.Then([](QWidget* w) { ClickDlgButton(w, IDOK); });  // the first other library
+  driver.Then(AnswerBox(IDNO, &seen));                       // the edits stay unsaved
+  Run(ID_SYMBOL_COPY);
+  CLibraryStore copies;
+  copies.ScanFolder(folder.path().c_str());
+  ASSERT_TRUE(copies.LoadSymbols(1));
+  EXPECT_EQ(copies.GetSymbolCount(1), 5);
+
+  deleteZeroAndSelectTheRest();
+  driver.Then(AnswerBox(IDYES, &seen));  // "Multiple Selection. Continue?"
+  Run(ID_SYMBOL_DELETE);
+  for (int symbol = 0; symbol < 3; ++symbol)
+    EXPECT_TRUE(Frame()->GetStore()->IsSymbolDeleted(0, symbol)) << symbol;
   driver.Then(AnswerBox(IDNO, &seen));  // the question at the end
 }
 

@@ -2,6 +2,7 @@
 // folder per test, captured message boxes and a second process that holds a file open.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ std::vector<BYTE> ReadElement(const std::string& path, const std::string& storag
 void WriteElement(const std::string& path, const std::string& storage, const std::string& stream,
                   const std::vector<BYTE>& bytes);
 std::vector<BYTE> FileBytes(const std::string& path);
+
+// Runs work in a child process, another program for the files it touches; true when the child
+// ran it and it returned true.
+bool InChild(const std::function<bool()>& work);
 
 // A child process holding the compound file open (through the engine) while it lives.
 class FileHolder {

@@ -197,8 +197,10 @@ TEST_F(SaveLibrary, RewritesHeaderAndSymbolsInPlace) {
 TEST_F(SaveLibrary, UnloadedHeldElsewhereAndDamagedThumbnails) {
   TestSymbol damaged = MakeSymbol("Damaged", 1, SYMF_DESCRIPTION, "", "", "old");
   std::memcpy(damaged.stream.data() + 4, "\x00\x10\x00\x00", 4);  // 4096: past the end
-  Load({damaged, MakeSymbol("Fine", 2)});
-  const std::vector<BYTE> before = ReadElement(Path(), kSymbolLibraryStorage, "Damaged");
+  TestSymbol untouched = damaged;
+  untouched.streamName = "Untouched";
+  Load({damaged, untouched, MakeSymbol("Fine", 2)});
+  const std::vector<BYTE> before = ReadElement(Path(), kSymbolLibraryStorage, "Untouched");
 
   CLibraryStore unloaded;
   ASSERT_TRUE(unloaded.ScanFolder(folder.path().c_str()));
@@ -206,7 +208,8 @@ TEST_F(SaveLibrary, UnloadedHeldElsewhereAndDamagedThumbnails) {
   EXPECT_EQ(unloaded.SaveLibrary(0), 0);
   EXPECT_TRUE(unloaded.IsLibraryModified(0));
 
-  // A symbol whose thumbnail isn't held is not rewritten: its stream stays as it was.
+  // An edit reaches the file even where the stream was cut inside the thumbnail: the symbol is
+  // written without it. A symbol like it that wasn't edited stays as it was.
   store->SetSymbolDescription(0, FindSymbol(*store, 0, "Damaged"), "new");
   store->SetSymbolDescription(0, FindSymbol(*store, 0, "Fine"), "new");
   {
@@ -219,9 +222,16 @@ TEST_F(SaveLibrary, UnloadedHeldElsewhereAndDamagedThumbnails) {
   }
   EXPECT_EQ(store->SaveLibrary(0), 1);
   EXPECT_FALSE(store->IsLibraryModified(0));
-  EXPECT_EQ(ReadElement(Path(), kSymbolLibraryStorage, "Damaged"), before);
+  EXPECT_EQ(ReadElement(Path(), kSymbolLibraryStorage, "Untouched"), before);
   Rescan();
   EXPECT_STREQ(store->GetSymbolDescription(0, FindSymbol(*store, 0, "Fine")), "new");
+  const int edited = FindSymbol(*store, 0, "Damaged");
+  EXPECT_STREQ(store->GetSymbolDescription(0, edited), "new");
+  int stored = -1;
+  int raw = -1;
+  EXPECT_EQ(store->GetThumbnail(0, edited, &stored, &raw), nullptr);
+  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(raw, 0);
 }
 
 TEST_F(CopySymbol, WritesThumbnailPictureAndNameOnly) {
