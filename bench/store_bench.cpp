@@ -287,7 +287,7 @@ void BM_CopySymbols(benchmark::State& state) {
         store->LoadSymbols(0);
       },
       [&] {
-        // SHARED_SCOPE
+        CLibraryStore::PictureCopyScope shared(store.get());  // as the copy command does
         for (int symbol = 0; symbol < kCopiedSymbols; ++symbol)
           CopySymbolToLibrary(store.get(), 1, 0, symbol);
       },

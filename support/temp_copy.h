@@ -8,5 +8,5 @@
 // Copies source to a new file "kvv<hex>" in the temporary folder whose extension is the
 // source's own (".tmp" when the source has no dot). S_OK with *copyPath set; E_FAIL when no
 // name could be had, a file did not open or the copy was cut short (no partial copy is left);
-// E_OUTOFMEMORY when the copy buffer could not be had. The caller deletes the copy.
+// the copy is made at the speed of the disk (platform/win/file_copy.h). The caller deletes it.
 HRESULT CopyToTempFile(const char* sourcePath, std::string* copyPath);
