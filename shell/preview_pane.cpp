@@ -1,6 +1,7 @@
 #include "shell/preview_pane.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -87,14 +88,19 @@ void CPreviewPane::SetSymbol(CLibraryStore* newStore, int newLibrary, int newSym
   store = newStore;
   library = newLibrary;
   symbol = newSymbol;
+  pictureDue_ = false;
   update();
 }
 
 void CPreviewPane::OnDraw(QPainter* painter) {
   HDC dc = CreatePainterDC(painter);
   if (dc == nullptr) return;
-  Draw(dc, RECT{0, 0, width(), height()});
+  Draw(dc, RECT{0, 0, width(), height()}, pictureDue_);
   DeleteDC(dc);
+  if (!pictureDue_) {
+    pictureDue_ = true;
+    QTimer::singleShot(0, this, [this] { update(); });
+  }
 }
 
 // Indices come from the frame untested; nothing outside the store is read.
@@ -103,7 +109,7 @@ bool CPreviewPane::ShowsSymbol() const {
          symbol < store->GetSymbolCount(library);
 }
 
-void CPreviewPane::Draw(HDC dc, const RECT& client) {
+void CPreviewPane::Draw(HDC dc, const RECT& client, bool withPicture) {
   CBCGPVisualManager* look = CBCGPVisualManager::GetInstance();
   RECT band{client.left, client.top, client.right, client.top + kBandHeight};
   HBRUSH face = CreateSolidBrush(look->GetBarFaceColor());
@@ -120,7 +126,7 @@ void CPreviewPane::Draw(HDC dc, const RECT& client) {
 
   if (store != nullptr && store->GetLibraryCount() > 0) {
     DrawDetails(dc, client);
-    DrawPicture(dc, client);
+    if (withPicture) DrawPicture(dc, client);
   }
 
   SelectObject(dc, oldFont);

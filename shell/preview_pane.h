@@ -23,8 +23,9 @@ class CPreviewPane : public CView {
   explicit CPreviewPane(QWidget* parent = nullptr);
 
   void SetSymbol(CLibraryStore* store, int library, int symbol);
-  // Paints the pane through a device context whose client rectangle is `client`.
-  void Draw(HDC dc, const RECT& client);
+  // Paints the pane through a device context whose client rectangle is `client`; without
+  // `withPicture` the details only.
+  void Draw(HDC dc, const RECT& client, bool withPicture = true);
 
   int GetLibrary() const { return library; }
   int GetSymbol() const { return symbol; }
@@ -37,6 +38,9 @@ class CPreviewPane : public CView {
   void DrawPicture(HDC dc, const RECT& client);
   bool ShowsSymbol() const;
 
+  // A symbol's first picture is read from a copy of its whole library: the pane paints its
+  // details first and the picture right after, so that the window shows before that read.
+  bool pictureDue_ = false;
   int library = -1;
   int symbol = -1;
   CLibraryStore* store = nullptr;
