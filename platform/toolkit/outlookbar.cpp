@@ -211,7 +211,7 @@ BOOL CBCGPOutlookBar::Create(const char* caption, CBCGPFrameWnd* parent, RECT re
   resize(rect.right - rect.left, rect.bottom - rect.top);
   parent->addDockWidget(side, this);
   // Room for typical labels until the user's own width is restored.
-  constexpr int kTypicalLabelChars = 24;
+  constexpr int kTypicalLabelChars = 28;
   if (side == Qt::LeftDockWidgetArea || side == Qt::RightDockWidgetArea)
     parent->resizeDocks({this}, {fontMetrics().averageCharWidth() * kTypicalLabelChars + 16},
                         Qt::Horizontal);

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <algorithm>
 
 #include "platform/toolkit/ansi_text.h"
 #include "platform/toolkit/command_ids.h"
@@ -37,8 +39,14 @@ void CPickerControl::OnSubclassed() {
   QRect field = edit->geometry();
   const char* text = AfxLoadString(AFX_IDS_PICKER_BROWSE_BUTTON);
   button_ = new QPushButton(QStringFromAnsi(text != nullptr ? text : "..."), edit->parentWidget());
-  button_->setGeometry(field.x() + field.width(), field.y(), field.height() * 8 / 10,
-                       field.height());
+  // As wide as its text needs at the dialog's face, and no narrower than it was laid out.
+  button_->setFont(edit->font());  // the dialog's face, whatever a look's style sheet says
+  QStyle* style = button_->style();
+  int textWidth = button_->fontMetrics().horizontalAdvance(button_->text()) +
+                  2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button_) +
+                       style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button_));
+  button_->setGeometry(field.x() + field.width(), field.y(),
+                       std::max(field.height() * 8 / 10, textWidth), field.height());
   button_->setAutoDefault(false);
   button_->setFocusPolicy(Qt::StrongFocus);
   QWidget::setTabOrder(edit, button_);
