@@ -106,8 +106,11 @@ TEST_F(PickerTest, BrowseButtonSitsRightOfField) {
   QPushButton* button = dialog.folderControl.GetBrowseButton();
   ASSERT_NE(button, nullptr);
   QRect field = Field(dialog, 1042)->geometry();
-  EXPECT_EQ(button->geometry(),
-            QRect(field.x() + field.width(), field.y(), field.height() * 8 / 10, field.height()));
+  EXPECT_EQ(button->geometry().topLeft(), QPoint(field.x() + field.width(), field.y()));
+  EXPECT_EQ(button->height(), field.height());
+  // At least four fifths of the field's height wide, and as wide as its text needs.
+  EXPECT_GE(button->width(), field.height() * 8 / 10);
+  EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
   EXPECT_EQ(button->text(), QStringLiteral("..."));
   EXPECT_EQ(Field(dialog, 1042)->nextInFocusChain(), button);
 }
