@@ -14,6 +14,7 @@
 #include "platform/toolkit/dialog.h"
 #include "platform/win/messagebox.h"
 #include "resources/resources.h"
+#include "shell/child_view.h"
 #include "tests/platform/toolkit/text_fit.h"
 #include "tests/shell/app_fixture.h"
 
@@ -51,6 +52,7 @@ void Settle(int ms = 400) {
 // The window with the frame the window manager gave it, as on the screen.
 bool Shoot(QWidget* window, const QString& name) {
   Settle();
+  WaitUntil([window] { return window->frameGeometry() != window->geometry(); }, 1500);
   QRect frame = window->frameGeometry();
   QPixmap picture =
       window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
@@ -93,6 +95,10 @@ TEST_F(Screenshots, MainWindowAndEveryDialogInEveryLook) {
     const QString suffix = QStringLiteral("-") + look.name;
     Run(look.id);
     EXPECT_TRUE(Shoot(Frame(), "main" + suffix));
+    // The end of the list, where the long names stand elided.
+    Frame()->GetSymbolView()->GetListCtrl()->scrollToBottom();
+    EXPECT_TRUE(Shoot(Frame(), "main-end" + suffix));
+    Frame()->GetSymbolView()->GetListCtrl()->scrollToTop();
     ShootCommand(ID_APP_ABOUT, "about" + suffix, &cut);
     ShootCommand(ID_LIBRARY_PATH, "select-folder" + suffix, &cut);
     ShootCommand(ID_LIBRARY_NEW, "new-library" + suffix, &cut);
