@@ -37,8 +37,9 @@ void Claim(const AllocTable& table, const std::vector<std::uint32_t>& chain, con
 
 }  // namespace
 
-std::string CompoundFile::CheckInvariants() const {
+std::string CompoundFile::CheckInvariants() {
   Faults faults;
+  if (FAILED(LoadWholeTables())) return "tables: unreadable\n";
   // 1. Header and DIFAT.
   if (header_.fatSectorCount != fatSectors_.size()) faults.Add("header: FAT sector count");
   if (header_.difatSectorCount != difatSectors_.size()) faults.Add("header: DIFAT sector count");

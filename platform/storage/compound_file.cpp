@@ -66,12 +66,18 @@ HRESULT CompoundFile::Load() {
   std::uint64_t sectors = (size - SectorSize() + SectorSize() - 1) >> header_.sectorShift;
   sectorLimit_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(sectors, kMaxRegSect));
   HRESULT hr = LoadFatSectorList();
-  if (SUCCEEDED(hr)) hr = LoadFat();
-  if (SUCCEEDED(hr)) hr = LoadDirectory();
+  if (SUCCEEDED(hr)) {
+    tablesWhole_ = false;
+    fat_.Defer(static_cast<std::uint32_t>(fatSectors_.size()));
+    hr = LoadDirectory();
+  }
   if (SUCCEEDED(hr)) hr = LoadMiniFat();
   if (FAILED(hr)) return hr;
   committedFatSectors_ = fatSectors_;
   committedDifatSectors_ = difatSectors_;
+  if (!Writable()) return S_OK;  // reading needs only the table sectors its chains reach
+  hr = LoadWholeTables();
+  if (FAILED(hr)) return hr;
   // Everything the header reaches stays untouched until the next commit: what the FAT marks in
   // use, and the chains as walked (a damaged FAT may end a chain on a sector it calls free).
   fat_.PinInUse();
@@ -104,12 +110,13 @@ HRESULT CompoundFile::WriteData(std::uint64_t offset, const void* bytes, std::si
 }
 
 HRESULT CompoundFile::LoadDirectory() {
-  HRESULT hr = fat_.Walk(header_.firstDirSector, sectorLimit_, UINT64_MAX, &dirChain_);
+  HRESULT hr = WalkFat(header_.firstDirSector, UINT64_MAX, &dirChain_);
   if (FAILED(hr)) return hr;
   if (dirChain_.empty()) return STG_E_DOCFILECORRUPT;
   std::vector<std::uint8_t> bytes;
   hr = ReadSectors(dirChain_, &bytes);
   if (FAILED(hr)) return hr;
+  dir_.Reserve(static_cast<std::uint32_t>(dirChain_.size()));
   for (std::size_t k = 0; k < dirChain_.size(); ++k)
     dir_.AppendSector(bytes.data() + k * SectorSize(), IsVersion3());
   dir_.ClearDirty();

@@ -90,7 +90,7 @@ class CompoundFile {
   HRESULT failure() const { return failure_; }
 
   // Empty when the invariants above hold, else what is wrong.
-  std::string CheckInvariants() const;
+  std::string CheckInvariants();
 
   // Host file facts for Stat and for deletion on release.
   std::string path;
@@ -108,9 +108,18 @@ class CompoundFile {
   // Loading (compound_file.cpp, difat.cpp, mini_fat.cpp).
   HRESULT Load();
   HRESULT LoadFatSectorList();
-  HRESULT LoadFat();
   HRESULT LoadDirectory();
   HRESULT LoadMiniFat();
+  // A file opened for reading loads FAT and mini FAT sectors as chains reach them; anything
+  // that allocates needs the whole tables (loaded at open when the file is writable).
+  HRESULT LoadWholeTables();
+  // Loads table sector index of table (which lives at where[index]) with the unloaded ones
+  // after it that lie next to it in the file, in one read.
+  HRESULT LoadTableSectors(AllocTable* table, const std::vector<std::uint32_t>& where,
+                           std::uint32_t index);
+  HRESULT WalkFat(std::uint32_t start, std::uint64_t maxCount, std::vector<std::uint32_t>* chain);
+  HRESULT WalkMiniFat(std::uint32_t start, std::uint64_t maxCount,
+                      std::vector<std::uint32_t>* chain);
   // Reads the sectors ids in order into bytes, one read per run of consecutive sectors.
   HRESULT ReadSectors(const std::vector<std::uint32_t>& ids, std::vector<std::uint8_t>* bytes);
   // Writes at offset after reserving the space up to its end.
@@ -194,6 +203,8 @@ class CompoundFile {
   std::vector<std::uint32_t> dirChain_;
   std::set<std::uint32_t> open_;
   HRESULT failure_ = S_OK;
+  std::vector<std::uint8_t> tableBytes_;  // the last run of table sectors read
+  bool tablesWhole_ = true;               // false from an open until LoadWholeTables
   // Pinned sectors read for copying on write: they can't change until the next commit.
   std::uint64_t pinnedCacheOffset_ = 0;
   std::vector<std::uint8_t> pinnedCache_;

@@ -6,6 +6,13 @@
 #include "platform/win/le.h"
 
 namespace cfb {
+namespace {
+
+// Table sectors read at once at most: 16 KB of 512-byte sectors map 2 MB of the file, and a
+// folder scan that needs one of them pays little for the rest.
+constexpr std::uint32_t kTableRun = 32;
+
+}  // namespace
 
 HRESULT CompoundFile::LoadFatSectorList() {
   std::uint32_t count = header_.fatSectorCount;
@@ -34,14 +41,49 @@ HRESULT CompoundFile::LoadFatSectorList() {
   return S_OK;
 }
 
-HRESULT CompoundFile::LoadFat() {
-  std::vector<std::uint8_t> bytes;
-  HRESULT hr = ReadSectors(fatSectors_, &bytes);
+HRESULT CompoundFile::LoadTableSectors(AllocTable* table, const std::vector<std::uint32_t>& where,
+                                       std::uint32_t index) {
+  std::uint32_t first = where[index];
+  std::uint32_t end = index + 1;
+  while (end < where.size() && end - index < kTableRun && !table->Loaded(end) &&
+         where[end] == static_cast<std::uint64_t>(first) + (end - index))
+    ++end;
+  if (first >= sectorLimit_ || where[end - 1] >= sectorLimit_) return STG_E_DOCFILECORRUPT;
+  tableBytes_.resize(static_cast<std::size_t>(end - index) * SectorSize());
+  HRESULT hr = backing_->Read(SectorOffset(first), tableBytes_.data(), tableBytes_.size());
   if (FAILED(hr)) return hr;
-  for (std::size_t k = 0; k < fatSectors_.size(); ++k)
-    fat_.AppendSector(bytes.data() + k * SectorSize());
+  for (std::uint32_t k = index; k < end; ++k)
+    table->Fill(k, tableBytes_.data() + static_cast<std::size_t>(k - index) * SectorSize());
+  return S_OK;
+}
+
+HRESULT CompoundFile::WalkFat(std::uint32_t start, std::uint64_t maxCount,
+                              std::vector<std::uint32_t>* chain) {
+  return fat_.Walk(start, sectorLimit_, maxCount, chain, [this](std::uint32_t index) {
+    return LoadTableSectors(&fat_, fatSectors_, index);
+  });
+}
+
+HRESULT CompoundFile::LoadWholeTables() {
+  auto loadRest = [this](AllocTable* table, const std::vector<std::uint32_t>& where) {
+    for (std::uint32_t k = 0; k < where.size(); ++k) {
+      if (table->Loaded(k)) continue;
+      HRESULT hr = LoadTableSectors(table, where, k);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  };
+  if (tablesWhole_) return S_OK;
+  HRESULT hr = loadRest(&fat_, fatSectors_);
+  if (SUCCEEDED(hr)) hr = loadRest(&miniFat_, miniFatChain_);
+  if (FAILED(hr)) return hr;
   fat_.FreeFrom(sectorLimit_);
   fat_.ClearDirty();
+  // Mini sectors past the mini stream can't hold data: they are free.
+  miniFat_.FreeFrom(static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(miniStreamSize_ / kMiniSectorSize, miniFat_.size())));
+  miniFat_.ClearDirty();
+  tablesWhole_ = true;
   return S_OK;
 }
 

@@ -74,6 +74,7 @@ HRESULT CheckElementName(const char16_t* name, std::u16string* out) {
 int CompareNames(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;  // names mostly share long runs: skip the mapping there
     char16_t x = SimpleUpperCase(a[i]);
     char16_t y = SimpleUpperCase(b[i]);
     if (x != y) return x < y ? -1 : 1;

@@ -30,6 +30,9 @@ class Directory {
   DirEntry& Edit(std::uint32_t id);
 
   void AppendSector(const std::uint8_t* bytes, bool version3);
+  void Reserve(std::uint32_t sectors) {
+    entries_.reserve(static_cast<std::size_t>(sectors) * perSector_);
+  }
   void EncodeSector(std::uint32_t index, std::uint8_t* bytes) const;
   // Appends a sector of unused entries.
   void Extend();

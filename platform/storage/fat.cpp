@@ -19,10 +19,6 @@ void AllocTable::Set(std::uint32_t id, std::uint32_t value) {
   }
 }
 
-void AllocTable::AppendSector(const std::uint8_t* bytes) {
-  for (std::uint32_t i = 0; i < perSector_; ++i) next_.push_back(GetU32(bytes + 4 * i));
-}
-
 void AllocTable::EncodeSector(std::uint32_t index, std::uint8_t* bytes) const {
   for (std::uint32_t i = 0; i < perSector_; ++i)
     PutU32(bytes + 4 * i, next_[static_cast<std::size_t>(index) * perSector_ + i]);
@@ -31,6 +27,21 @@ void AllocTable::EncodeSector(std::uint32_t index, std::uint8_t* bytes) const {
 void AllocTable::Extend() {
   dirty_.Mark(size() / perSector_);
   next_.resize(next_.size() + perSector_, kFreeSect);
+  if (unloaded_ != 0) loaded_.push_back(true);
+}
+
+void AllocTable::Defer(std::uint32_t sectors) {
+  next_.assign(static_cast<std::size_t>(sectors) * perSector_, kFreeSect);
+  loaded_.assign(sectors, false);
+  unloaded_ = sectors;
+}
+
+void AllocTable::Fill(std::uint32_t index, const std::uint8_t* bytes) {
+  if (Loaded(index)) return;
+  std::uint32_t* entries = next_.data() + static_cast<std::size_t>(index) * perSector_;
+  for (std::uint32_t i = 0; i < perSector_; ++i) entries[i] = GetU32(bytes + 4 * i);
+  loaded_[index] = true;
+  if (--unloaded_ == 0) loaded_.clear();
 }
 
 void AllocTable::FreeFrom(std::uint32_t limit) {
@@ -65,21 +76,40 @@ std::uint32_t AllocTable::End() const {
   return end;
 }
 
-HRESULT AllocTable::Walk(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,
-                         std::vector<std::uint32_t>* chain) const {
+template <typename Before>
+HRESULT AllocTable::WalkWith(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,
+                             std::vector<std::uint32_t>* chain, Before before) const {
   chain->clear();
   limit = std::min(limit, size());
   std::uint32_t id = start;
+  bool ascending = true;  // an ascending chain can't repeat an id: no need to sort it
   while (id != kEndOfChain && chain->size() < maxCount) {
     if (id >= limit) return STG_E_DOCFILECORRUPT;
+    if (!chain->empty() && id <= chain->back()) ascending = false;
     chain->push_back(id);
     if (chain->size() > limit) return STG_E_DOCFILECORRUPT;  // longer than the table: a cycle
+    HRESULT hr = before(id);
+    if (FAILED(hr)) return hr;
     id = next_[id];
   }
+  if (ascending) return S_OK;
   std::vector<std::uint32_t> sorted(*chain);
   std::sort(sorted.begin(), sorted.end());
   if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return STG_E_DOCFILECORRUPT;
   return S_OK;
+}
+
+HRESULT AllocTable::Walk(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,
+                         std::vector<std::uint32_t>* chain) const {
+  return WalkWith(start, limit, maxCount, chain, [](std::uint32_t) { return S_OK; });
+}
+
+HRESULT AllocTable::Walk(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,
+                         std::vector<std::uint32_t>* chain, const SectorLoader& load) {
+  return WalkWith(start, limit, maxCount, chain, [&](std::uint32_t id) {
+    std::uint32_t index = id / perSector_;
+    return Loaded(index) ? S_OK : load(index);
+  });
 }
 
 void AllocTable::Truncate(std::vector<std::uint32_t>* chain, std::size_t from) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -20,11 +21,17 @@ class AllocTable {
   std::uint32_t Get(std::uint32_t id) const { return next_[id]; }
   void Set(std::uint32_t id, std::uint32_t value);
 
-  // Decodes table sector `index` from its bytes (appending it), or encodes it.
-  void AppendSector(const std::uint8_t* bytes);
+  // Encodes table sector `index`.
   void EncodeSector(std::uint32_t index, std::uint8_t* bytes) const;
   // Appends one sector's worth of free entries (marked dirty).
   void Extend();
+
+  // A table read on demand: Defer sizes it for sectors table sectors, none of them loaded yet
+  // (their entries read as free); Fill decodes one in place, once. Sectors added by Extend
+  // count as loaded.
+  void Defer(std::uint32_t sectors);
+  bool Loaded(std::uint32_t index) const { return unloaded_ == 0 || loaded_[index]; }
+  void Fill(std::uint32_t index, const std::uint8_t* bytes);
 
   // Marks every id from limit on as free, without writing: ids past the end of what holds them
   // can't be on any chain, and a damaged table must not push new sectors far past the end.
@@ -46,6 +53,11 @@ class AllocTable {
   // ids. The cost is that of the chain, whatever the table's size.
   HRESULT Walk(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,
                std::vector<std::uint32_t>* chain) const;
+  // The same on a table read on demand: load(index) fills table sector index (and may fill
+  // others) before the walk reads an entry of it.
+  using SectorLoader = std::function<HRESULT(std::uint32_t index)>;
+  HRESULT Walk(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,
+               std::vector<std::uint32_t>* chain, const SectorLoader& load);
 
   // Frees chain[from...] and ends the chain at chain[from - 1].
   void Truncate(std::vector<std::uint32_t>* chain, std::size_t from);
@@ -55,8 +67,14 @@ class AllocTable {
   void ClearDirty() { dirty_.Clear(); }
 
  private:
+  template <typename Before>
+  HRESULT WalkWith(std::uint32_t start, std::uint32_t limit, std::uint64_t maxCount,
+                   std::vector<std::uint32_t>* chain, Before before) const;
+
   std::uint32_t perSector_;
   std::vector<std::uint32_t> next_;
+  std::vector<bool> loaded_;  // per table sector, while some are not loaded
+  std::uint32_t unloaded_ = 0;
   // Allocation in O(log n): every free id below scanFrom_ is in freedBelow_; ids from
   // scanFrom_ on are scanned once, in order.
   std::uint32_t scanFrom_ = 0;

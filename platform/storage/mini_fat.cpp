@@ -15,29 +15,27 @@ constexpr std::uint32_t kMaxMiniExtent = 1024;
 
 HRESULT CompoundFile::LoadMiniFat() {
   if (header_.firstMiniFatSector <= kMaxRegSect) {
-    HRESULT hr = fat_.Walk(header_.firstMiniFatSector, sectorLimit_, UINT64_MAX, &miniFatChain_);
+    HRESULT hr = WalkFat(header_.firstMiniFatSector, UINT64_MAX, &miniFatChain_);
     if (FAILED(hr)) return hr;
-    std::vector<std::uint8_t> bytes;
-    hr = ReadSectors(miniFatChain_, &bytes);
-    if (FAILED(hr)) return hr;
-    for (std::size_t k = 0; k < miniFatChain_.size(); ++k)
-      miniFat_.AppendSector(bytes.data() + k * SectorSize());
-    miniFat_.ClearDirty();
   }
+  miniFat_.Defer(static_cast<std::uint32_t>(miniFatChain_.size()));
   const DirEntry& root = dir_.at(0);
-  if (root.size == 0 || root.start > kMaxRegSect) {
-    miniFat_.FreeFrom(0);
-    return S_OK;
-  }
+  if (root.size == 0 || root.start > kMaxRegSect) return S_OK;
   std::uint64_t needed = (root.size + SectorSize() - 1) >> header_.sectorShift;
-  HRESULT hr = fat_.Walk(root.start, sectorLimit_, needed, &miniStream_);
+  HRESULT hr = WalkFat(root.start, needed, &miniStream_);
   if (FAILED(hr)) return hr;
   // A root size beyond its chain is trusted only as far as the chain goes.
   miniStreamSize_ = std::min<std::uint64_t>(
       root.size, static_cast<std::uint64_t>(miniStream_.size()) << header_.sectorShift);
-  miniFat_.FreeFrom(static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(miniStreamSize_ / kMiniSectorSize, miniFat_.size())));
   return S_OK;
+}
+
+HRESULT CompoundFile::WalkMiniFat(std::uint32_t start, std::uint64_t maxCount,
+                                  std::vector<std::uint32_t>* chain) {
+  auto limit = static_cast<std::uint32_t>(miniStreamSize_ / kMiniSectorSize);
+  return miniFat_.Walk(start, limit, maxCount, chain, [this](std::uint32_t index) {
+    return LoadTableSectors(&miniFat_, miniFatChain_, index);
+  });
 }
 
 HRESULT CompoundFile::AllocateMiniSector(std::uint32_t* id) {

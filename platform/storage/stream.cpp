@@ -27,11 +27,8 @@ HRESULT CompoundFile::LoadChain(std::uint32_t id, StreamChain* chain) {
   std::uint64_t needed = (e.size + unit - 1) / unit;
   chain->sectors.clear();
   if (needed != 0) {
-    HRESULT hr =
-        chain->mini
-            ? miniFat_.Walk(e.start, static_cast<std::uint32_t>(miniStreamSize_ / kMiniSectorSize),
-                            needed, &chain->sectors)
-            : fat_.Walk(e.start, sectorLimit_, needed, &chain->sectors);
+    HRESULT hr = chain->mini ? WalkMiniFat(e.start, needed, &chain->sectors)
+                             : WalkFat(e.start, needed, &chain->sectors);
     if (FAILED(hr)) return hr;
     if (chain->sectors.size() < needed) return STG_E_DOCFILECORRUPT;
   }

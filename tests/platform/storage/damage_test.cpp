@@ -146,6 +146,54 @@ TEST_F(Damage, EachFaultGivesItsError) {
   }
 }
 
+// A file opened for reading loads FAT sectors as chains reach them. Here the FAT sector that
+// holds the tail of "big" is moved to the end of the file, so that it is read on its own only
+// when the walk gets there: damage in it shows on that stream alone.
+TEST_F(Damage, FatSectorReadOnDemandReportsItsDamageOnItsChain) {
+  std::string path = temp_.File("large.kvsl");
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(W(path).c_str(), kCreate, 0, root.Put()), S_OK);
+    ASSERT_EQ(PutStream(root.Get(), "small", Pattern(100, 1)), S_OK);
+    ASSERT_EQ(PutStream(root.Get(), "big", Pattern(300000, 2)), S_OK);
+  }
+  good_ = FileBytes(path);
+  good_.resize((good_.size() + 511) / 512 * 512);
+  const std::uint32_t bigStart = Start(u"big");
+  const std::uint32_t tail = bigStart + 400;  // a sector of big's chain, past the first FAT sector
+  const std::uint32_t index = tail / 128;
+  ASSERT_GE(index, 1u);
+  ASSERT_GT(U32(good_, 44), index);
+  auto fatEntry = [&](std::uint32_t sector) {
+    return (static_cast<std::size_t>(U32(good_, 76 + 4 * (sector / 128))) + 1) * 512 +
+           4 * (sector % 128);
+  };
+  ASSERT_EQ(U32(good_, fatEntry(tail - 1)), tail);
+  ASSERT_EQ(U32(good_, fatEntry(tail)), tail + 1);
+  const std::size_t moved = good_.size();
+  good_.insert(good_.end(), good_.begin() + static_cast<std::ptrdiff_t>(fatEntry(index * 128)),
+               good_.begin() + static_cast<std::ptrdiff_t>(fatEntry(index * 128) + 512));
+  SetU32(&good_, 76 + 4 * index, static_cast<std::uint32_t>(moved / 512 - 1));
+  const std::size_t tailEntry = moved + 4 * (tail % 128);
+  ASSERT_EQ(fatEntry(tail), tailEntry);
+
+  const struct {
+    const char* what;
+    std::uint32_t next;
+    const char* outcome;
+  } cases[] = {
+      {"moved, undamaged", tail + 1, "ok ok ok"},
+      {"next sector beyond the file", 0x00FFFFFF, "ok corrupt ok"},
+      {"cycle back to the start", bigStart, "ok corrupt ok"},
+      {"cycle onto itself", tail, "ok corrupt ok"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> bytes = good_;
+    SetU32(&bytes, tailEntry, c.next);
+    EXPECT_EQ(Outcome(bytes), c.outcome) << c.what;
+  }
+}
+
 // Cuts everywhere and flips in the header and the first directory sector: an error or a file
 // that reads, never a crash (the sanitizers watch; the fuzz target goes much further).
 TEST_F(Damage, NoCutOrFlipCrashes) {
