@@ -49,8 +49,9 @@ HRESULT OpenSubStorage(IStorage* root, const char* name, ComPtr<IStorage>* out) 
 // The passes of a run; false when a stream could not be made or written.
 bool WriteSymbols(const DrawingComponents& components, HDC referenceDC, LONG documentType,
                   LONG count, bool blockMode, const char* drawingPath, BlockNameTable* names,
-                  SymbolStreamSink* sink) {
+                  SymbolStreamSink* sink, const AddSymbolsProgress& progress) {
   for (LONG i = 0; i < count; ++i) {
+    if (progress && i > 0) progress(i, count);
     std::optional<RenderedSymbol> symbol =
         RenderSymbol(components.document.Get(), components.display.Get(), referenceDC, documentType,
                      count, blockMode, i, drawingPath);
@@ -68,12 +69,14 @@ bool WriteSymbols(const DrawingComponents& components, HDC referenceDC, LONG doc
         return false;
     }
   }
+  if (progress) progress(count, count);
   return true;
 }
 
 }  // namespace
 
-int AddSymbolsFromDrawing(CLibraryStore* store, int library, const char* drawingPath) {
+int AddSymbolsFromDrawing(CLibraryStore* store, int library, const char* drawingPath,
+                          const AddSymbolsProgress& progress) {
   DrawingComponents components;
   if (!components.Create()) return 0;
   IDrawingDocument* document = components.document.Get();
@@ -116,7 +119,7 @@ int AddSymbolsFromDrawing(CLibraryStore* store, int library, const char* drawing
   HDC referenceDC = PrepareSymbolRendering(components.display.Get());
   StorageStreamSink sink(symbolLibrary.Get(), symbolData.Get());
   bool completed = WriteSymbols(components, referenceDC, documentType, count, blockMode,
-                                drawingPath, names.get(), &sink);
+                                drawingPath, names.get(), &sink, progress);
   // The symbols reach the file together at this commit (or at the release, after an early end).
   if (completed && FAILED(root->Commit(STGC_DEFAULT))) completed = false;
   symbolLibrary.Reset();

@@ -1,5 +1,6 @@
 // The library and symbol commands of the main frame, with their enable rules.
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "import/add_symbols.h"
 #include "platform/gdi/gdi.h"
+#include "platform/toolkit/bars.h"
 #include "platform/toolkit/wait_cursor.h"
 #include "platform/win/codepage.h"
 #include "resources/resources.h"
@@ -108,10 +110,20 @@ void CMainFrame::OnAddFromFile() {
   if (!OfferToSaveChanges()) return;
   CWaitCursor wait;
   if (HasActiveLibrary()) {
+    // A run past a second says how far it is, in the status bar, between blocks.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto progress = [&](LONG done, LONG total) {
+      if (elapsed.elapsed() < 1000 || GetStatusBar() == nullptr) return;
+      GetStatusBar()->showMessage(
+          QStringLiteral("Adding symbols: block %1 of %2").arg(done).arg(total));
+      CWaitCursor::Breathe();
+    };
     for (const std::string& path : dialog.GetPathNames()) {
-      AddSymbolsFromDrawing(store, activeLibrary, path.c_str());
+      AddSymbolsFromDrawing(store, activeLibrary, path.c_str(), progress);
       CWaitCursor::Breathe();
     }
+    if (GetStatusBar() != nullptr) GetStatusBar()->clearMessage();
   }
   RebuildStore(activeLibrary);
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "platform/storage/storage.h"
 #include "platform/win/codepage.h"
@@ -24,12 +26,12 @@ class AddSymbols : public testing::Test {
     ASSERT_TRUE(CreateEmptyLibrary(libraryPath, "Target"));
   }
   // Adds from a drawing of the scenario into the library, through a store scanned for it.
-  int Add(const char* drawingPath = "/drawings/X.dwg") {
+  int Add(const char* drawingPath = "/drawings/X.dwg", const AddSymbolsProgress& progress = {}) {
     CLibraryStore store;
     store.ScanFolder(folder.path().c_str());
     EXPECT_EQ(store.GetLibraryCount(), 1);
     DoubleComponents doubles(&scenario);
-    return AddSymbolsFromDrawing(&store, 0, drawingPath);
+    return AddSymbolsFromDrawing(&store, 0, drawingPath, progress);
   }
 
   std::vector<std::string> SymbolNames() {
@@ -112,6 +114,15 @@ TEST_F(AddSymbols, BlockModeOrTheWholeDrawing) {
     EXPECT_EQ(scenario.Logged("SetBlockMode(1)"), c.type == 4);
     EXPECT_TRUE(scenario.Logged("CloseDrawing"));
   }
+}
+
+TEST_F(AddSymbols, ProgressCountsEveryBlockLeftOutOrWritten) {
+  scenario.blocks = {{u"Main", 1, 1}, {u"Door", 10, 10}, {u"Window", 10, 10}};
+  std::vector<std::pair<LONG, LONG>> told;
+  EXPECT_EQ(Add("/drawings/X.dwg", [&](LONG done, LONG total) { told.emplace_back(done, total); }),
+            1);
+  const std::vector<std::pair<LONG, LONG>> expected = {{1, 3}, {2, 3}, {3, 3}};
+  EXPECT_EQ(told, expected);
 }
 
 TEST_F(AddSymbols, SameNamesReplaceEarlierSymbols) {
