@@ -384,7 +384,7 @@ void CBCGPToolBar::SetButtons(const std::vector<UINT>& buttons) {
     delete button;
   }
   buttons_.clear();
-  for (UINT id : buttons) InsertButton(id, -1);
+  for (size_t i = 0; i < buttons.size() && i < kMaxButtons; ++i) InsertButton(buttons[i], -1);
 }
 
 int CBCGPToolBar::CommandToIndex(UINT id) const {
@@ -397,6 +397,7 @@ int CBCGPToolBar::CommandToIndex(UINT id) const {
 }
 
 void CBCGPToolBar::InsertButton(UINT id, int index) {
+  if (buttons_.size() >= kMaxButtons) return;
   if (index < 0 || index > static_cast<int>(buttons_.size())) {
     index = static_cast<int>(buttons_.size());
   }

@@ -132,6 +132,10 @@ class CBCGPToolBar : public QToolBar {
                              BOOL quickCustomize = TRUE);
   QToolButton* GetCustomizeButton() const { return customizeButton_; }
 
+  // The most buttons a toolbar holds: more than any screen shows. A list of more (a damaged or
+  // forged profile) keeps its first ones, and no button is inserted beyond it.
+  static constexpr size_t kMaxButtons = 256;
+
   // Button commands in order, ID_SEPARATOR for separators.
   std::vector<UINT> GetButtons() const;
   void SetButtons(const std::vector<UINT>& buttons);

@@ -304,6 +304,7 @@ void CBCGPFrameWnd::LoadBarState(const char* section) {
       bool ok = false;
       UINT value = id.toUInt(&ok);
       if (ok) ids.push_back(value);
+      if (ids.size() == CBCGPToolBar::kMaxButtons) break;
     }
     bar->SetButtons(ids);
   }

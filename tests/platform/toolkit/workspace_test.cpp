@@ -59,6 +59,29 @@ TEST_F(WorkspaceTest, BarsButtonsAndShortcutsSurviveARestart) {
   EXPECT_TRUE(CBCGPToolBar::GetCommandImage(ID_LIBRARY_SAVE).isNull());
 }
 
+TEST_F(WorkspaceTest, AHugeButtonListInTheProfileGivesWhatTheToolbarHolds) {
+  std::string key;
+  {
+    Workspace workspace;
+    TestFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+    key = "GUI10/Bars/" + frame.toolBar.objectName().toStdString();
+    frame.close();
+  }
+  std::string buttons = std::to_string(ID_LIBRARY_PATH);
+  for (int i = 0; i < 100000; ++i) buttons += "," + std::to_string(ID_LIBRARY_SAVE);
+  ASSERT_TRUE(AfxWriteProfileString(key.c_str(), "Buttons", buttons.c_str()));
+  Workspace workspace;
+  TestFrame frame;
+  ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+  std::vector<UINT> shown = frame.toolBar.GetButtons();
+  ASSERT_EQ(shown.size(), CBCGPToolBar::kMaxButtons);
+  EXPECT_EQ(shown.front(), ID_LIBRARY_PATH);
+  EXPECT_EQ(shown.back(), ID_LIBRARY_SAVE);
+  frame.toolBar.InsertButton(ID_SYMBOL_DELETE, 0);  // full: nothing more goes in
+  EXPECT_EQ(frame.toolBar.GetButtons(), shown);
+}
+
 TEST_F(WorkspaceTest, AcceleratorsSendTheirCommandsToTheFrame) {
   Workspace workspace;
   TestFrame frame;
