@@ -24,6 +24,33 @@ constexpr std::size_t kEndMarkAt = 336;
 constexpr std::int64_t kMaxInflateRatio = 1032;
 constexpr std::int64_t kZlibSlack = 64;
 
+// The first output buffer of an inflate; it doubles as the bytes really come, up to the raw
+// size, so a forged raw size costs no more than the stream's own output.
+constexpr std::size_t kFirstInflateChunk = 64 << 10;
+
+// Inflates one whole zlib stream into exactly rawSize bytes (bytes after its end are ignored,
+// as uncompress does).
+bool InflateExactly(const BYTE* in, std::size_t inSize, std::size_t rawSize,
+                    std::vector<BYTE>* out) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = static_cast<uInt>(inSize);
+  out->resize(std::min(rawSize, kFirstInflateChunk));
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (z.total_out == out->size() && out->size() < rawSize) {
+      out->resize(std::min(rawSize, out->size() * 2));
+    }
+    z.next_out = out->data() + z.total_out;
+    z.avail_out = static_cast<uInt>(out->size() - z.total_out);
+    status = inflate(&z, Z_NO_FLUSH);
+  }
+  const bool whole = status == Z_STREAM_END && z.total_out == rawSize;
+  inflateEnd(&z);
+  return whole;
+}
+
 void PutLong(BYTE* out, LONG value) { PutU32(out, static_cast<std::uint32_t>(value)); }
 
 LONG GetLong(const BYTE* in) { return static_cast<LONG>(GetU32(in)); }
@@ -240,12 +267,20 @@ bool UnpackSymbolBlob(const void* stored, LONG storedSize, LONG rawSize, std::ve
     raw->assign(bytes, bytes + rawSize);
     return true;
   }
-  raw->resize(static_cast<std::size_t>(rawSize));
-  uLongf produced = static_cast<uLongf>(rawSize);
-  if (uncompress(raw->data(), &produced, bytes, static_cast<uLong>(storedSize)) != Z_OK ||
-      produced != static_cast<uLongf>(rawSize)) {
+  if (!InflateExactly(bytes, static_cast<std::size_t>(storedSize),
+                      static_cast<std::size_t>(rawSize), raw)) {
     raw->clear();
+    raw->shrink_to_fit();
     return false;
   }
   return true;
+}
+
+bool UnpackThumbnailBlob(const void* stored, LONG storedSize, LONG rawSize,
+                         std::vector<BYTE>* raw) {
+  if (rawSize > MAX_THUMBNAIL_RAW_SIZE) {
+    raw->clear();
+    return false;
+  }
+  return UnpackSymbolBlob(stored, storedSize, rawSize, raw);
 }

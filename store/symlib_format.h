@@ -149,3 +149,11 @@ std::vector<BYTE> PackSymbolBlob(const void* raw, std::size_t rawSize);
 // raw (stored size equal to raw size). False, with *raw empty, for sizes that are not sane or
 // bytes that do not inflate to exactly rawSize bytes.
 bool UnpackSymbolBlob(const void* stored, LONG storedSize, LONG rawSize, std::vector<BYTE>* raw);
+
+// The largest raw thumbnail a reader inflates. Thumbnails are 48 x 48 (THUMBNAIL_RAW_SIZE at 8
+// bits); this holds one at any depth with a full table, and keeps a forged raw size from
+// making a reader allocate more.
+constexpr LONG MAX_THUMBNAIL_RAW_SIZE = 64 << 10;
+
+// UnpackSymbolBlob for a thumbnail: false as well for a raw size beyond MAX_THUMBNAIL_RAW_SIZE.
+bool UnpackThumbnailBlob(const void* stored, LONG storedSize, LONG rawSize, std::vector<BYTE>* raw);

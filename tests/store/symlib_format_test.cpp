@@ -218,3 +218,33 @@ TEST(Blob, ForgedSizesAndDamagedBytesAreRefused) {
   EXPECT_FALSE(IsSaneBlob(10, 100000));  // more than deflate can give from 10 bytes
   EXPECT_FALSE(IsSaneBlob(11, 10));
 }
+
+TEST(Blob, LargeBlobsInflateWholeWhileTheBufferGrows) {
+  for (std::size_t size :
+       {std::size_t{64 << 10}, std::size_t{(64 << 10) + 1}, std::size_t{3 << 20}}) {
+    SCOPED_TRACE(size);
+    std::vector<BYTE> plain(size);
+    for (std::size_t i = 0; i < size; ++i) plain[i] = static_cast<BYTE>(i * 7 / 13);
+    std::vector<BYTE> packed = PackSymbolBlob(plain.data(), plain.size());
+    const LONG stored = static_cast<LONG>(packed.size());
+    ASSERT_LT(packed.size(), size);
+    std::vector<BYTE> back;
+    ASSERT_TRUE(UnpackSymbolBlob(packed.data(), stored, static_cast<LONG>(size), &back));
+    EXPECT_EQ(back, plain);
+    EXPECT_FALSE(UnpackSymbolBlob(packed.data(), stored, static_cast<LONG>(size + 1), &back));
+    EXPECT_FALSE(UnpackSymbolBlob(packed.data(), stored, static_cast<LONG>(size - 1), &back));
+    EXPECT_TRUE(back.empty());
+  }
+}
+
+TEST(Blob, ThumbnailsBeyondTheirCapAreRefusedWherePicturesAreNot) {
+  for (LONG size : {MAX_THUMBNAIL_RAW_SIZE, MAX_THUMBNAIL_RAW_SIZE + 1}) {
+    std::vector<BYTE> plain(static_cast<std::size_t>(size), 1);
+    std::vector<BYTE> packed = PackSymbolBlob(plain.data(), plain.size());
+    const LONG stored = static_cast<LONG>(packed.size());
+    std::vector<BYTE> back;
+    EXPECT_TRUE(UnpackSymbolBlob(packed.data(), stored, size, &back));
+    EXPECT_EQ(UnpackThumbnailBlob(packed.data(), stored, size, &back),
+              size <= MAX_THUMBNAIL_RAW_SIZE);
+  }
+}
