@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,36 @@ namespace {
 
 constexpr std::uint8_t kCompoundSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-const std::string& Folder() {
-  static const std::string folder = [] {
+// A private folder for the library and the store's temporary copies, removed when the process
+// ends.
+class FuzzFolder {
+ public:
+  FuzzFolder() {
     char pattern[] = "/tmp/kvfuzz-XXXXXX";
-    std::string made = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
-    setenv("TMPDIR", made.c_str(), 1);
-    return made;
-  }();
-  return folder;
+    if (mkdtemp(pattern) != nullptr) {
+      path_ = pattern;
+      owned_ = true;
+    } else {
+      path_ = "/tmp";
+    }
+    setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~FuzzFolder() {
+    std::error_code ignored;
+    if (owned_) std::filesystem::remove_all(path_, ignored);
+  }
+  FuzzFolder(const FuzzFolder&) = delete;
+  FuzzFolder& operator=(const FuzzFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool owned_ = false;
+};
+
+const std::string& Folder() {
+  static const FuzzFolder folder;
+  return folder.path();
 }
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -79,7 +102,7 @@ void Exercise(const std::string& folder) {
       int stored = 0;
       int rawSize = 0;
       const BYTE* thumbnail = store.GetThumbnail(library, symbol, &stored, &rawSize);
-      UnpackSymbolBlob(thumbnail, stored, rawSize, &raw);
+      UnpackThumbnailBlob(thumbnail, stored, rawSize, &raw);
       const BYTE* picture = store.GetPicture(library, symbol, &stored, &rawSize);
       if (picture != nullptr) UnpackSymbolBlob(picture, stored, rawSize, &raw);
     }

@@ -1,32 +1,14 @@
 #include "shell/symbol_properties.h"
 
-#include <vector>
-
-#include "platform/gdi/bitmap_info.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/qt_dc.h"
 #include "platform/toolkit/data_exchange.h"
 #include "platform/win/codepage.h"
 #include "resources/resource_ids.h"
 #include "shell/field_text.h"
+#include "shell/thumbnail_image.h"
 #include "store/library_store.h"
 #include "store/symlib_format.h"
-#include "support/packed_dib.h"
-
-namespace {
-
-// Whether the bytes hold a whole packed DIB of a kind the dialog draws: a plain header, a sane
-// size and 1 to 32 bits a pixel.
-bool IsDrawableDib(const std::vector<BYTE>& dib) {
-  if (!PackedDibFits(dib.data(), dib.size())) return false;
-  const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
-  if (header->biSize != sizeof(BITMAPINFOHEADER) || header->biCompression != BI_RGB) return false;
-  if (header->biWidth > 4096 || header->biHeight > 4096 || header->biHeight < -4096) return false;
-  WORD bits = header->biBitCount;
-  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-}
-
-}  // namespace
 
 CSymbolProperties::CSymbolProperties(QWidget* parent) : CDialog(IDD_SYMBOL_PROPERTIES, parent) {
   MapCommand(IDC_NEXT_SYMBOL, [this] { OnNextSymbol(); });
@@ -116,19 +98,8 @@ void CSymbolProperties::OnDrawItem(int id, DRAWITEMSTRUCT* drawItem) {
   int storedSize = 0;
   int rawSize = 0;
   const BYTE* stored = store->GetThumbnail(library, symbol, &storedSize, &rawSize);
-  std::vector<BYTE> dib;
-  if (stored == nullptr || !UnpackSymbolBlob(stored, storedSize, rawSize, &dib) ||
-      !IsDrawableDib(dib))
-    return;
-  const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
-  int width = info->bmiHeader.biWidth;
-  int height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
-  const RECT& item = drawItem->rcItem;
-  int x = ((item.right - item.left) - width) / 2;
-  int y = ((item.bottom - item.top) - height) / 2;
   HDC dc = CreatePainterDC(drawItem->hDC);
   if (dc == nullptr) return;
-  StretchDIBits(dc, x, y, width, height, 0, 0, width, height, FindDibBits(dib.data()), info,
-                DIB_RGB_COLORS, SRCCOPY);
+  DrawThumbnailCentred(dc, drawItem->rcItem, stored, storedSize, rawSize);
   DeleteDC(dc);
 }

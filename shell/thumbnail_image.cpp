@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/bitmap_info.h"
 #include "platform/gdi/qt_dc.h"
 #include "platform/win/globalmem.h"
 #include "store/symlib_format.h"
@@ -13,12 +14,23 @@ namespace {
 // Beyond this the screen-bitmap route decides, as it does for every other DIB.
 constexpr LONG kLargestIndexedSide = 4096;
 
+// Whether the bytes hold a whole packed DIB of a kind the dialog draws: a plain header, a sane
+// size and 1 to 32 bits a pixel.
+bool IsDrawableDib(const std::vector<BYTE>& dib) {
+  if (!PackedDibFits(dib.data(), dib.size())) return false;
+  const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+  if (header->biSize != sizeof(BITMAPINFOHEADER) || header->biCompression != BI_RGB) return false;
+  if (header->biWidth > 4096 || header->biHeight > 4096 || header->biHeight < -4096) return false;
+  WORD bits = header->biBitCount;
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 }  // namespace
 
 QImage ThumbnailToImage(const BYTE* stored, int storedSize, int rawSize) {
   if (stored == nullptr || storedSize == 0 || rawSize == 0) return {};
   std::vector<BYTE> raw;
-  if (!UnpackSymbolBlob(stored, storedSize, rawSize, &raw)) return {};
+  if (!UnpackThumbnailBlob(stored, storedSize, rawSize, &raw)) return {};
   return PackedDibToImage(raw.data(), raw.size());
 }
 
@@ -70,4 +82,19 @@ QImage ScreenBitmapToImage(const BYTE* dib, std::size_t size) {
   QImage image = BitmapToImage(bitmap);
   DeleteObject(bitmap);
   return image;
+}
+
+bool DrawThumbnailCentred(HDC dc, const RECT& item, const BYTE* stored, int storedSize,
+                          int rawSize) {
+  std::vector<BYTE> dib;
+  if (stored == nullptr || !UnpackThumbnailBlob(stored, storedSize, rawSize, &dib) ||
+      !IsDrawableDib(dib))
+    return false;
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+  int width = info->bmiHeader.biWidth;
+  int height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
+  int x = ((item.right - item.left) - width) / 2;
+  int y = ((item.bottom - item.top) - height) / 2;
+  return StretchDIBits(dc, x, y, width, height, 0, 0, width, height, FindDibBits(dib.data()), info,
+                       DIB_RGB_COLORS, SRCCOPY) != 0;
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <cstddef>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win/types.h"
 
 // Inflates the stored bytes into their packed DIB and makes an image of it (PackedDibToImage);
@@ -18,3 +19,8 @@ QImage PackedDibToImage(const BYTE* dib, std::size_t size);
 QImage IndexedDibToImage(const BYTE* dib, std::size_t size);
 // The packed DIB made into a device bitmap of the screen and read back; null when it fails.
 QImage ScreenBitmapToImage(const BYTE* dib, std::size_t size);
+// Draws the stored thumbnail one to one, centred in `item`, as the properties dialog shows it.
+// False, with nothing drawn, when there are no bytes, they are damaged or they hold a bitmap
+// of a kind the dialog doesn't draw.
+bool DrawThumbnailCentred(HDC dc, const RECT& item, const BYTE* stored, int storedSize,
+                          int rawSize);
