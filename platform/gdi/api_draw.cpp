@@ -569,6 +569,8 @@ BOOL SelectClipPath(HDC dc, int mode) {
                d->s.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   d->ResetPath();
   QRegion current = d->s.clip ? *d->s.clip : QRegion(0, 0, d->width, d->height);
-  d->s.clip = CombineRegions(current, area, mode).value_or(area);
+  auto combined = CombineRegions(current, area, mode);
+  if (!combined) return FALSE;
+  d->s.clip = *combined;
   return TRUE;
 }

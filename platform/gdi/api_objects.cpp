@@ -423,7 +423,7 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
   if (!d || !ra) return ERROR;
   auto rb = mode == RGN_COPY ? ra : LookupAs<Region>(b, Kind::Region);
   if (!rb) return ERROR;
-  auto combined = CombineRegions(ra->region, rb->region, mode == RGN_COPY ? RGN_OR : mode);
+  auto combined = CombineRegions(ra->region, rb->region, mode);
   if (!combined) return ERROR;
   d->region = *combined;
   return RegionType(d->region);

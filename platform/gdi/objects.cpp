@@ -40,7 +40,34 @@ DWORD ToMask(int value, DWORD mask) {
 
 }  // namespace
 
+namespace {
+
+// Regions of n and m rectangles may combine into about n x m of them (strips across strips),
+// so a clip of a few kilobytes could ask for gigabytes. Beyond this a combination fails, as
+// GDI's does when it runs out of memory.
+constexpr int64_t kMaxCombinedRects = int64_t{1} << 20;
+
+// The most rectangles a combination of a and b can give: the result's bands lie between the
+// tops and bottoms of both regions' bands, and each holds at most the rectangles of one band of
+// each region.
+int64_t CombinedRectsBound(const QRegion& a, const QRegion& b) {
+  int64_t bands = 0, widest = 0;
+  for (const QRegion* region : {&a, &b}) {
+    int64_t inBand = 0, regionWidest = 0;
+    std::optional<int> top;
+    for (const QRect& rect : *region) {
+      if (rect.top() != top) ++bands, inBand = 0, top = rect.top();
+      regionWidest = std::max(regionWidest, ++inBand);
+    }
+    widest += regionWidest;
+  }
+  return 2 * bands * widest;
+}
+
+}  // namespace
+
 std::optional<QRegion> CombineRegions(const QRegion& a, const QRegion& b, int mode) {
+  if (mode != RGN_COPY && CombinedRectsBound(a, b) > kMaxCombinedRects) return std::nullopt;
   switch (mode) {
     case RGN_AND:
       return a.intersected(b);

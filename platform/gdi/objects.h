@@ -103,7 +103,7 @@ struct Metafile : Object {
 };
 
 // a combined with b as RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF or RGN_COPY (b alone); nullopt for
-// another mode.
+// another mode, and for regions whose combination could take more than a million rectangles.
 std::optional<QRegion> CombineRegions(const QRegion& a, const QRegion& b, int mode);
 
 // ---- Registry ----

@@ -324,6 +324,30 @@ TEST(Bitmaps, PackedDibWhoseClaimedTableRunsIntoItsRowsIsRefused) {
       nullptr);
 }
 
+TEST(Regions, CombinationsThatCouldTakeMillionsOfRectanglesFail) {
+  // 2000 columns in one band across 2000 rows: their XOR would be a grid of millions of
+  // rectangles, from regions a metafile holds in 64 KB.
+  HRGN columns = CreateRectRgn(0, 0, 0, 0), rows = CreateRectRgn(0, 0, 0, 0);
+  for (int i = 0; i < 2000; ++i) {
+    HRGN column = CreateRectRgn(2 * i, 0, 2 * i + 1, 4000);
+    HRGN row = CreateRectRgn(0, 2 * i, 4000, 2 * i + 1);
+    ASSERT_EQ(CombineRgn(columns, columns, column, RGN_OR), COMPLEXREGION - (i == 0));
+    ASSERT_EQ(CombineRgn(rows, rows, row, RGN_OR), COMPLEXREGION - (i == 0));
+    DeleteObject(column);
+    DeleteObject(row);
+  }
+  HRGN result = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(CombineRgn(result, columns, rows, RGN_XOR), ERROR);
+  EXPECT_EQ(CombineRgn(result, columns, rows, RGN_AND), ERROR);
+  EXPECT_EQ(CombineRgn(result, columns, nullptr, RGN_COPY), COMPLEXREGION);  // no combination
+  // Discs of 2000 rows combine: each band holds a rectangle or two.
+  HRGN first = CreateEllipticRgn(0, 0, 2000, 2000),
+       second = CreateEllipticRgn(500, 500, 2500, 2500);
+  EXPECT_EQ(CombineRgn(result, first, second, RGN_XOR), COMPLEXREGION);
+  EXPECT_EQ(CombineRgn(result, first, second, RGN_DIFF), COMPLEXREGION);
+  for (HRGN region : {columns, rows, result, first, second}) DeleteObject(region);
+}
+
 TEST(Text, TextLandsOnTableColoursAndMeasures) {
   Section s(120, 40, 8, ThumbnailTable());
   FillWhite(s);
