@@ -5,31 +5,8 @@
 #include <string_view>
 
 #include "platform/drawing/components.h"
-#include "tests/common/gui_app.h"
 #include "tests/platform/drawing/dib_surface.h"
-
-// Fontconfig keeps caches for the life of the process; not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
-// Text is drawn through fonts, which need the GUI application.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  OffscreenGuiApp();
-  return 0;
-}
-
-namespace {
-
-class NullSink final : public drawing::PrimitiveSink {
- public:
-  void Polyline(const std::vector<drawing::Point>&, COLORREF, double) override {}
-  void Polygons(const std::vector<drawing::Point>&, const std::vector<std::uint32_t>&,
-                COLORREF) override {}
-  void Circle(drawing::Point, double, COLORREF, double) override {}
-  void Dot(drawing::Point, COLORREF) override {}
-  void Text(const drawing::TextRun&, COLORREF) override {}
-};
-
-}  // namespace
+#include "walk_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ComPtr<drawing::Document> doc(new drawing::Document());

@@ -10,35 +10,24 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "gray_section.h"
 #include "platform/gdi/gdi.h"
 #include "shell/thumbnail_image.h"
+#include "tests/common/gui_app.h"
 
 // Fontconfig keeps caches for the life of the process; not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
-namespace {
-
-// The dialog's item: a 66 x 56 client area on an 8-bit section, as the screen may be.
-HDC DialogDc() {
-  std::vector<BYTE> info(40 + 1024);
-  BITMAPINFOHEADER h{40, 66, 56, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
-  std::memcpy(info.data(), &h, 40);
-  for (int i = 0; i < 256; ++i) info[40 + 4 * i] = info[41 + 4 * i] = info[42 + 4 * i] = BYTE(i);
-  HDC memory = CreateCompatibleDC(nullptr);
-  void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(memory, reinterpret_cast<BITMAPINFO*>(info.data()),
-                                     DIB_RGB_COLORS, &bits, nullptr, 0);
-  SelectObject(memory, section);
-  return memory;
+// Bitmaps are made for the screen, which needs the GUI application.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  OffscreenGuiApp();
+  return 0;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static HDC dc = DialogDc();
+  static HDC dc = GraySectionDc(66, 56);  // the dialog's item, on an 8-bit screen
   if (size < 3 || size > (1u << 20)) return 0;
   const std::uint8_t form = data[0] % 3;
   const std::vector<BYTE> body(data + 3, data + size);
