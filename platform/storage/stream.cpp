@@ -158,7 +158,11 @@ HRESULT CompoundFile::WriteChain(std::uint32_t id, StreamChain* chain, std::uint
     if (fat_.Pinned(sector)) {
       HRESULT hr = flush();
       if (SUCCEEDED(hr)) hr = CopyOnWrite(holder, slot, owner, inSector, in + done, n);
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr)) {
+        // The pieces before this one are written: the stream is part new, part old.
+        failure_ = hr;
+        return hr;
+      }
       dataWritten_ = true;
       done += n;
       continue;
@@ -225,9 +229,9 @@ HRESULT CompoundFile::Resize(std::uint32_t id, StreamChain* chain, std::uint64_t
     hr = ResizeChain(id, chain, size);
     if (SUCCEEDED(hr) && !chain->sectors.empty()) dir_.Edit(id).start = chain->sectors[0];
     if (SUCCEEDED(hr)) hr = WriteChain(id, chain, 0, keep.data(), keep.size());
-    // The old sectors are free in the tables and the bytes are only in keep.
-    if (FAILED(hr)) failure_ = hr;
   }
+  // A chain grown part-way, or bytes that are only in keep: nothing more may be committed.
+  if (FAILED(hr)) failure_ = hr;
   std::uint64_t unit = chain->mini ? kMiniSectorSize : SectorSize();
   DirEntry& e = dir_.Edit(id);
   e.size = SUCCEEDED(hr) ? size : std::min<std::uint64_t>(size, chain->sectors.size() * unit);

@@ -446,12 +446,13 @@ TEST(Storage, ACreationThatFailsLeavesNoFileBehind) {
 namespace {
 
 // A disk that is full past `limit`: growing the file succeeds (as a sparse ftruncate does) but
-// no byte can be written there.
+// no byte can be written there. With readsLeft, reads fail once that many have been made.
 class FullDiskBacking final : public cfb::Backing {
  public:
-  FullDiskBacking(std::vector<std::uint8_t>* bytes, std::uint64_t limit)
-      : bytes_(bytes), limit_(limit) {}
+  FullDiskBacking(std::vector<std::uint8_t>* bytes, std::uint64_t limit, int* readsLeft = nullptr)
+      : bytes_(bytes), limit_(limit), readsLeft_(readsLeft) {}
   HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) override {
+    if (readsLeft_ != nullptr && (*readsLeft_)-- <= 0) return STG_E_READFAULT;
     auto* out = static_cast<std::uint8_t*>(buffer);
     for (std::size_t i = 0; i < count; ++i)
       out[i] = offset + i < bytes_->size() ? (*bytes_)[offset + i] : 0;
@@ -478,16 +479,27 @@ class FullDiskBacking final : public cfb::Backing {
  private:
   std::vector<std::uint8_t>* bytes_;
   std::uint64_t limit_;
+  int* readsLeft_;
 };
+
+// The root of a compound file made (or opened) on a FullDiskBacking over bytes.
+ComPtr<IStorage> RootOn(std::vector<std::uint8_t>* bytes, bool create,
+                        std::uint64_t limit = UINT64_MAX, int* readsLeft = nullptr) {
+  auto backing = std::make_unique<FullDiskBacking>(bytes, limit, readsLeft);
+  std::unique_ptr<cfb::CompoundFile> file;
+  HRESULT hr = create ? cfb::CompoundFile::Create(std::move(backing), &file)
+                      : cfb::CompoundFile::Open(std::move(backing), &file);
+  EXPECT_EQ(hr, S_OK);
+  if (FAILED(hr)) return {};
+  return ComPtr<IStorage>(new cfb::StorageObject(std::move(file), 0, create ? kCreate : kReadWrite),
+                          false);
+}
 
 TEST(Storage, DataThatCannotBeWrittenIsNeverNamedByTheTables) {
   std::vector<std::uint8_t> disk;
   {
-    std::unique_ptr<cfb::CompoundFile> file;
-    ASSERT_EQ(
-        cfb::CompoundFile::Create(std::make_unique<FullDiskBacking>(&disk, UINT64_MAX), &file),
-        S_OK);
-    ComPtr<IStorage> root(new cfb::StorageObject(std::move(file), 0, kCreate), false);
+    ComPtr<IStorage> root = RootOn(&disk, true);
+    ASSERT_TRUE(root);
     ASSERT_EQ(PutStream(root.Get(), "mini", Pattern(3000, 1)), S_OK);
     ASSERT_EQ(PutStream(root.Get(), "big", Pattern(6000, 2)), S_OK);
   }
@@ -497,10 +509,8 @@ TEST(Storage, DataThatCannotBeWrittenIsNeverNamedByTheTables) {
   for (const char* name : {"mini", "big"}) {
     std::vector<std::uint8_t> bytes = disk;
     {
-      std::unique_ptr<cfb::CompoundFile> file;
-      ASSERT_EQ(cfb::CompoundFile::Open(std::make_unique<FullDiskBacking>(&bytes, full), &file),
-                S_OK);
-      ComPtr<IStorage> root(new cfb::StorageObject(std::move(file), 0, kReadWrite), false);
+      ComPtr<IStorage> root = RootOn(&bytes, false, full);
+      ASSERT_TRUE(root);
       ComPtr<IStream> stream;
       ASSERT_EQ(root->OpenStream(W(name).c_str(), nullptr, kReadWrite, 0, stream.Put()), S_OK);
       LARGE_INTEGER end{};
@@ -515,6 +525,32 @@ TEST(Storage, DataThatCannotBeWrittenIsNeverNamedByTheTables) {
     EXPECT_EQ(GetStream(copy.Get(), "mini"), Pattern(3000, 1)) << name;
     EXPECT_EQ(GetStream(copy.Get(), "big"), Pattern(6000, 2)) << name;
   }
+}
+
+TEST(Storage, AStreamLeftHalfWrittenByAReadFaultIsNeverCommitted) {
+  std::vector<std::uint8_t> disk;
+  {
+    ComPtr<IStorage> root = RootOn(&disk, true);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(PutStream(root.Get(), "big", Pattern(200000, 1)), S_OK);
+  }
+  // Rewriting committed sectors reads them to copy them; a read fault part-way leaves the
+  // stream half new, half old: that must not become the file's state.
+  int readsLeft = 1 << 30;
+  {
+    ComPtr<IStorage> root = RootOn(&disk, false, UINT64_MAX, &readsLeft);
+    ASSERT_TRUE(root);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(root->OpenStream(u"big", nullptr, kReadWrite, 0, stream.Put()), S_OK);
+    readsLeft = 1;
+    EXPECT_NE(WriteAll(stream.Get(), Pattern(200000, 2)), S_OK);
+    readsLeft = 1 << 30;
+    EXPECT_NE(root->Commit(STGC_DEFAULT), S_OK);
+  }
+  ComPtr<IStorage> copy;
+  ASSERT_EQ(StgOpenStorageOnBytes(disk, kRead, copy.Put()), S_OK);
+  EXPECT_EQ(CheckStorageInvariants(copy.Get()), "");
+  EXPECT_EQ(GetStream(copy.Get(), "big"), Pattern(200000, 1));
 }
 
 }  // namespace
