@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -89,6 +90,9 @@ BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists) {
   const std::string target = HostPath(newFile);
   Fd in(open(HostPath(existing).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (in.get() < 0) return FALSE;
+  // A file held exclusively (a compound file being written) doesn't open for copying: a copy
+  // taken between two of its commits could be torn.
+  if (flock(in.get(), LOCK_SH | LOCK_NB) != 0) return FALSE;
   Fd out(open(target.c_str(),
               O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (failIfExists ? O_EXCL : O_TRUNC), 0600));
   if (out.get() < 0) return FALSE;

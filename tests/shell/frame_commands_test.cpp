@@ -264,6 +264,10 @@ TEST_F(MoveUnderOneName, ASymbolWhoseCopyALaterOneReplacedStaysInTheSource) {
 
 TEST_F(CopyAndMove, AMoveWhoseSourceCanNotBeSavedKeepsItInMemory) {
   SelectItems({0});
+  // The picture is read before another program takes the source: a held file can't be copied.
+  int stored = 0;
+  int raw = 0;
+  ASSERT_NE(Frame()->GetStore()->GetPicture(0, 0, &stored, &raw), nullptr);
   {
     FileHolder holder(folder.File("a.kvsl"));  // another program has the source open
     ASSERT_TRUE(holder.holding());

@@ -1,7 +1,9 @@
 #include "support/temp_copy.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -94,6 +96,24 @@ TEST_F(CopyToTemp, MissingSourceFailsAndLeavesNothing) {
   std::string copy = "untouched";
   EXPECT_EQ(CopyToTempFile((src_ + "/missing.kvsl").c_str(), &copy), E_FAIL);
   EXPECT_TRUE(TempEntries().empty());
+}
+
+TEST_F(CopyToTemp, ALibraryHeldByAWriterIsNotCopied) {
+  std::string source = Write("held.kvsl", std::string(5000, 'x'));
+  // The lock a compound-file writer holds on its library for a whole operation.
+  int writer = open(source.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX | LOCK_NB), 0);
+  std::string copy;
+  EXPECT_EQ(CopyToTempFile(source.c_str(), &copy), E_FAIL);
+  EXPECT_TRUE(TempEntries().empty());
+  close(writer);
+  ASSERT_EQ(CopyToTempFile(source.c_str(), &copy), S_OK);
+  EXPECT_EQ(Read(copy), std::string(5000, 'x'));
+  // A writer can't start while the copy is taken; once it is done, the library is free again.
+  writer = open(source.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_EQ(flock(writer, LOCK_EX | LOCK_NB), 0);
+  close(writer);
 }
 
 TEST_F(CopyToTemp, CopyCutShortFailsAndIsRemoved) {
