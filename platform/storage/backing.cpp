@@ -54,16 +54,24 @@ class FileBacking final : public Backing {
   ~FileBacking() override { close(fd_); }  // closing drops the lock
 
   HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) override {
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t n = pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return STG_E_READFAULT;
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
+    if (writable_ || size_ > kWholeReadLimit) return ReadFile(offset, buffer, count);
+    // A small file opened for reading is read whole at once: its header, tables and a stream
+    // would otherwise take a read each, more than the bytes cost.
+    if (whole_.empty()) {
+      whole_.resize(static_cast<std::size_t>(size_));
+      HRESULT hr = ReadFile(0, whole_.data(), whole_.size());
+      if (FAILED(hr)) {
+        whole_.clear();
+        return hr;
+      }
     }
-    std::memset(out + done, 0, count - done);
+    auto* out = static_cast<char*>(buffer);
+    std::size_t have =
+        offset < whole_.size()
+            ? std::min<std::size_t>(count, whole_.size() - static_cast<std::size_t>(offset))
+            : 0;
+    if (have != 0) std::memcpy(out, whole_.data() + offset, have);
+    std::memset(out + have, 0, count - have);
     return S_OK;
   }
 
@@ -108,6 +116,21 @@ class FileBacking final : public Backing {
 
  private:
   static constexpr std::uint64_t kGrowthChunk = 1 << 20;
+  static constexpr std::uint64_t kWholeReadLimit = 64 << 10;
+
+  HRESULT ReadFile(std::uint64_t offset, void* buffer, std::size_t count) {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t n = pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return STG_E_READFAULT;
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    std::memset(out + done, 0, count - done);
+    return S_OK;
+  }
 
   HRESULT Allocate(std::uint64_t size) {
     NoteFileEvent(FileEvent::kResize);
@@ -138,6 +161,7 @@ class FileBacking final : public Backing {
   int fd_;
   bool writable_;
   std::uint64_t size_;
+  std::vector<char> whole_;  // a small read-only file, once read
 };
 
 class MemoryBacking final : public Backing {
