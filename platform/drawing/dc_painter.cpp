@@ -25,6 +25,14 @@ constexpr double kPlainTolerance = 1e-3;
 // across keeps its arrowheads and small circles, and the picture keeps its frame.
 constexpr double kFineUnits = 16;
 
+// Dots held back at most before they are drawn, to keep the memory small.
+constexpr size_t kMaxHeldDots = 1 << 14;
+
+std::uint64_t PixelKey(LONG x, LONG y) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 |
+         static_cast<std::uint32_t>(y);
+}
+
 LONG Round(double v) { return static_cast<LONG>(std::lround(v)); }
 
 }  // namespace
@@ -34,6 +42,12 @@ DcPainter::DcPainter(HDC dc, int textMode)
       textMode_(textMode),
       maxDevice_(GetObjectType(dc) == OBJ_ENHMETADC ? kMaxMetafileDevice : kMaxDevice),
       oldBackgroundMode_(SetBkMode(dc, TRANSPARENT)) {
+  // Only an aliased surface painted over (not a picture, a screen, or a raster operation that
+  // mixes) leaves a pixel as the last dot on it alone left it.
+  XFORM world{};
+  holdDots_ = GetObjectType(dc) == OBJ_MEMDC && GetROP2(dc) == R2_COPYPEN &&
+              GetMapMode(dc) == MM_TEXT && GetWorldTransform(dc, &world) && world.eM11 == 1 &&
+              world.eM12 == 0 && world.eM21 == 0 && world.eM22 == 1;
   // The finer unit composes with whatever transform the caller set; the context gets its own
   // mode and transform back at the end.
   saved_ = SaveDC(dc);
@@ -45,6 +59,7 @@ DcPainter::DcPainter(HDC dc, int textMode)
 }
 
 DcPainter::~DcPainter() {
+  FlushDots();
   // The context gets back what it had selected, so ours can go.
   if (oldPen_ != nullptr) SelectObject(dc_, oldPen_);
   if (oldBrush_ != nullptr) SelectObject(dc_, oldBrush_);
@@ -112,12 +127,15 @@ void DcPainter::UseFont(const FontChoice& font, int height, int escapement) {
 }
 
 void DcPainter::Polyline(const std::vector<Point>& points, COLORREF colour, double width) {
+  if (DrawnAsDot(points, width, colour)) return;
   if (!ToDevice(points, &scratch_)) return;
   if (scratch_.size() == 1) {
     Dot(points[0], colour);
     return;
   }
+  FlushDots();
   UsePen(colour, PenWidth(width));
+  ++shapesDrawn_;
   ::Polyline(dc_, scratch_.data(), static_cast<int>(scratch_.size()));
 }
 
@@ -127,7 +145,7 @@ void DcPainter::Polylines(const std::vector<std::vector<Point>>& runs, COLORREF 
   std::vector<POINT> all;
   std::vector<DWORD> counts;
   for (const std::vector<Point>& run : runs) {
-    if (!ToDevice(run, &scratch_)) continue;
+    if (DrawnAsDot(run, width, colour) || !ToDevice(run, &scratch_)) continue;
     if (scratch_.size() == 1) {
       Dot(run[0], colour);
       continue;
@@ -136,12 +154,15 @@ void DcPainter::Polylines(const std::vector<std::vector<Point>>& runs, COLORREF 
     counts.push_back(static_cast<DWORD>(scratch_.size()));
   }
   if (counts.empty()) return;
+  FlushDots();
   UsePen(colour, PenWidth(width));
+  ++shapesDrawn_;
   ::PolyPolyline(dc_, all.data(), counts.data(), static_cast<DWORD>(counts.size()));
 }
 
 void DcPainter::Polygons(const std::vector<Point>& points, const std::vector<std::uint32_t>& sizes,
                          COLORREF colour) {
+  if (DrawnAsDot(points, 0, colour)) return;
   std::vector<POINT> all;
   std::vector<INT> counts;
   size_t at = 0;
@@ -155,37 +176,89 @@ void DcPainter::Polygons(const std::vector<Point>& points, const std::vector<std
     counts.push_back(static_cast<INT>(device.size()));
   }
   if (counts.empty()) return;
+  FlushDots();
   UsePen(colour, 0);
   UseBrush(colour);
+  ++shapesDrawn_;
   ::PolyPolygon(dc_, all.data(), counts.data(), static_cast<int>(counts.size()));
 }
 
 void DcPainter::Circle(Point centre, double radius, COLORREF colour, double width) {
   if (!(std::fabs(centre.x) + radius < maxDevice_ && std::fabs(centre.y) + radius < maxDevice_))
     return;
+  if (DrawnAsDot({{centre.x - radius, centre.y - radius}, {centre.x + radius, centre.y + radius}},
+                 width, colour))
+    return;
   const double r = radius * unit_;
   if (r < 0.5) {
     Dot(centre, colour);
     return;
   }
+  FlushDots();
   UsePen(colour, PenWidth(width));
   UseBrush(CLR_INVALID);
   const double x = centre.x * unit_, y = centre.y * unit_;
   // The box's right and bottom edges are outside what Ellipse draws.
+  ++shapesDrawn_;
   ::Ellipse(dc_, Round(x - r), Round(y - r), Round(x + r) + 1, Round(y + r) + 1);
 }
 
 void DcPainter::Dot(Point at, COLORREF colour) {
   if (!(std::fabs(at.x) < maxDevice_ && std::fabs(at.y) < maxDevice_)) return;
+  const auto [x, y] = PixelOf(at);
+  if (!holdDots_) {
+    FillPixel(x, y, colour);
+    return;
+  }
+  auto [it, added] = heldAt_.try_emplace(PixelKey(x, y), heldDots_.size());
+  if (!added) {
+    HeldDot& held = heldDots_[it->second];
+    if (held.colour == colour) return;
+    held.live = false;
+    it->second = heldDots_.size();
+  }
+  heldDots_.push_back({x, y, colour, true});
+  if (heldDots_.size() >= kMaxHeldDots) FlushDots();
+}
+
+POINT DcPainter::PixelOf(Point at) const {
+  // Whole logical units, or a square around a whole pixel.
+  if (unit_ == 1) return {Round(at.x), Round(at.y)};
+  return {Round(std::floor(at.x + 0.5)), Round(std::floor(at.y + 0.5))};
+}
+
+bool DcPainter::DrawnAsDot(const std::vector<Point>& points, double width, COLORREF colour) {
+  if (!holdDots_ || PenWidth(width) != 0 || points.empty()) return false;
+  for (const Point& p : points)
+    if (!(std::fabs(p.x) < maxDevice_ && std::fabs(p.y) < maxDevice_)) return false;
+  const POINT pixel = PixelOf(points[0]);
+  for (const Point& p : points) {
+    const POINT q = PixelOf(p);
+    if (q.x != pixel.x || q.y != pixel.y) return false;
+  }
+  Dot(points[0], colour);
+  return true;
+}
+
+void DcPainter::FlushDots() {
+  for (const HeldDot& held : heldDots_)
+    if (held.live) FillPixel(held.x, held.y, held.colour);
+  heldDots_.clear();
+  heldAt_.clear();
+}
+
+void DcPainter::FillPixel(LONG x, LONG y, COLORREF colour) {
   if (unit_ == 1) {
-    SetPixel(dc_, Round(at.x), Round(at.y), colour);
+    ++shapesDrawn_;
+    SetPixel(dc_, x, y, colour);
     return;
   }
   // A pixel's worth of square: SetPixel would be one logical unit, a fraction of a pixel.
   UseBrush(colour);
-  const LONG x = Round(std::floor(at.x + 0.5) * unit_), y = Round(std::floor(at.y + 0.5) * unit_);
   const LONG half = Round(unit_ / 2);
-  const RECT pixel{x - half, y - half, x + half, y + half};
+  const RECT pixel{Round(x * unit_) - half, Round(y * unit_) - half, Round(x * unit_) + half,
+                   Round(y * unit_) + half};
+  ++shapesDrawn_;
   FillRect(dc_, &pixel, brush_);
 }
 
@@ -211,6 +284,7 @@ void DcPainter::Text(const TextRun& run, COLORREF colour) {
     Polyline({a, {a.x + run.width * run.dir.x, a.y + run.width * run.dir.y}}, colour, 0);
     return;
   }
+  FlushDots();
   if (colour != textColour_) {
     const COLORREF old = SetTextColor(dc_, textColour_ = colour);
     if (oldTextColour_ == CLR_INVALID) oldTextColour_ = old;
@@ -231,6 +305,7 @@ void DcPainter::Text(const TextRun& run, COLORREF colour) {
   int escapement = Round(run.angle * 1800 / std::numbers::pi) % 3600;
   if (escapement < 0) escapement += 3600;
   UseFont(font, Round(em * unit_), escapement);
+  ++shapesDrawn_;
   TextOutA(dc_, Round(run.anchor.x * unit_), Round(run.anchor.y * unit_), run.text.data(),
            static_cast<int>(run.text.size()));
 }
@@ -249,6 +324,7 @@ void DcPainter::TransformedText(const TextRun& run, int em) {
   if (GetGraphicsMode(dc_) == GM_ADVANCED || SetGraphicsMode(dc_, GM_ADVANCED) != 0) {
     if (ModifyWorldTransform(dc_, &text, MWT_LEFTMULTIPLY)) {
       UseFont(run.font ? *run.font : FontChoice(), em, 0);
+      ++shapesDrawn_;
       TextOutA(dc_, 0, 0, run.text.data(), static_cast<int>(run.text.size()));
     }
   }

@@ -3,9 +3,11 @@
 // settings are restored at the end. Text is drawn transparently.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/drawing/walker.h"
@@ -29,6 +31,11 @@ class DcPainter final : public PrimitiveSink {
   void Dot(Point at, COLORREF colour) override;
   void Text(const TextRun& run, COLORREF colour) override;
 
+  // Draws the dots held back (the destructor does too).
+  void FlushDots();
+  // Shapes, pixels and texts handed to the context so far.
+  long long ShapesDrawn() const { return shapesDrawn_; }
+
  private:
   bool ToDevice(const std::vector<Point>& points, std::vector<POINT>* out) const;
   void UsePen(COLORREF colour, int width);
@@ -37,6 +44,18 @@ class DcPainter final : public PrimitiveSink {
   // Letters stretched, slanted or mirrored: drawn through a world transform of their own.
   void TransformedText(const TextRun& run, int em);
   int PenWidth(double width) const;  // logical units; 0 a one-pixel pen
+  // The pixel a dot at `at` fills.
+  POINT PixelOf(Point at) const;
+  // A thin shape within one pixel of a surface shows as that pixel: it is drawn as a dot, held
+  // back with the others, instead of costing a fill of its own. False: draw it as it is.
+  bool DrawnAsDot(const std::vector<Point>& points, double width, COLORREF colour);
+  void FillPixel(LONG x, LONG y, COLORREF colour);
+
+  struct HeldDot {
+    LONG x, y;
+    COLORREF colour;
+    bool live;
+  };
 
   HDC dc_;
   int textMode_;
@@ -56,6 +75,14 @@ class DcPainter final : public PrimitiveSink {
   COLORREF textColour_ = CLR_INVALID;
   UINT align_ = GDI_ERROR;
   std::vector<POINT> scratch_;
+  // Dots on a surface are held back until something else is drawn: each only paints its pixel
+  // over, so of many on one pixel the last alone shows. A block of thousands of copies too
+  // small to see lands on a few pixels many times over, and every fill costs as much as a
+  // large one.
+  bool holdDots_ = false;
+  std::vector<HeldDot> heldDots_;
+  std::unordered_map<std::uint64_t, size_t> heldAt_;  // pixel -> its latest in heldDots_
+  long long shapesDrawn_ = 0;
 };
 
 }  // namespace drawing

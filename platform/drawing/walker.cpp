@@ -208,10 +208,14 @@ class Walker {
     if (e.points.empty()) return;
     if (e.infinite != 0) return Infinite(e, cx, colour);
     if (!e.widths.empty()) return WidePath(e, cx, colour);
-    std::vector<Point> points = e.bulges.empty()
-                                    ? e.points
-                                    : BulgedPath(e.points, e.bulges, e.closed,
-                                                 precise_ ? 1e6 : cx.m.MaxScale(), PointsLeft());
+    // One buffer for every path of the walk: arrays repeat small paths hundreds of thousands
+    // of times.
+    std::vector<Point>& points = path_;
+    if (e.bulges.empty())
+      points.assign(e.points.begin(), e.points.end());
+    else
+      points =
+          BulgedPath(e.points, e.bulges, e.closed, precise_ ? 1e6 : cx.m.MaxScale(), PointsLeft());
     if (e.closed && e.bulges.empty() && points.size() > 2) points.push_back(points.front());
     for (Point& p : points) p = cx.m.Apply(p);
     Emit(points.size());
@@ -450,6 +454,7 @@ class Walker {
   int layer_ = 0;   // of the entity being walked
   Extents bounds_;  // device box rays and construction lines are drawn across
   std::vector<std::vector<Point>> dashes_;
+  std::vector<Point> path_;
   long long spent_ = 0;
   long long visits_ = 0;
   long long points_ = 0;

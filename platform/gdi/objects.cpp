@@ -390,7 +390,9 @@ void Bitmap::SetPixelAt(int x, int y, QRgb rgb) {
 QImage Bitmap::Read(const QRect& r) const {
   QImage image(r.size(), QImage::Format_RGB32);
   if (image.isNull()) return image;
-  if (bpp == 8) {
+  // A table lookup is worth building for more pixels than it has entries; a shape of a pixel or
+  // two (thousands of them in a dense drawing) reads its few pixels straight.
+  if (bpp == 8 && static_cast<qint64>(r.width()) * r.height() > 256) {
     QRgb lut[256];
     for (int i = 0; i < 256; ++i) lut[i] = PixelAtIndex(i);
     for (int y = 0; y < r.height(); ++y) {

@@ -3,6 +3,7 @@
 
 #include "platform/com/com.h"
 #include "platform/drawing/components.h"
+#include "platform/drawing/dc_painter.h"
 #include "tests/platform/drawing/dib_surface.h"
 #include "tests/platform/drawing/dxf_text.h"
 
@@ -176,4 +177,78 @@ TEST_F(RenderTest, SmallBlocksKeepTheirShapeWhenThePictureIsEnlarged) {
   EXPECT_EQ(surface.Pixel(4, 32), kWhite);
   EXPECT_EQ(surface.Pixel(16, 32), kBlack);
   EXPECT_EQ(surface.Pixel(28, 32), kWhite);
+}
+
+TEST_F(RenderTest, ShapesWithinAPixelFillItOnceWithTheLastColour) {
+  // Many tiny lines on two pixels in turns of red and blue, a line across one of them, and a
+  // tiny red line after it: each pixel shows what was drawn on it last.
+  DibSurface surface(8, 8);
+  REQUIRE_SURFACE(surface);
+  const COLORREF kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+  long long shapes = 0;
+  {
+    drawing::DcPainter painter(surface.dc(), 2);
+    for (int i = 0; i < 1000; ++i) {
+      const double d = i % 7 * 0.05;
+      painter.Polyline({{2 + d, 2}, {2.1, 2 + d}}, i % 2 ? kBlue : kRed, 0);
+      painter.Polyline({{5, 5 + d}, {5 + d, 5}}, i % 2 ? kGreen : kRed, 0);
+    }
+    painter.Polyline({{0, 2}, {7, 2}}, kBlack, 0);
+    painter.Polyline({{5, 2}, {5.2, 2.1}}, kRed, 0);
+    painter.FlushDots();
+    shapes = painter.ShapesDrawn();
+  }
+  EXPECT_EQ(surface.Pixel(2, 2), kBlack);
+  EXPECT_EQ(surface.Pixel(5, 2), kRed);
+  EXPECT_EQ(surface.Pixel(5, 5), kGreen);
+  EXPECT_EQ(surface.Pixel(3, 3), kWhite);
+  EXPECT_EQ(shapes, 4);  // the two held pixels, the long line, the last pixel
+}
+
+TEST_F(RenderTest, AMillionCopiesTooSmallToSeeCostAFillPerPixel) {
+  // A 1000 x 1000 array of a short line, drawn 48 pixels wide: the walk stops at its 200,000
+  // shapes, which land on the few hundred pixels the rows it reached cover. Those within one
+  // pixel cost a fill per pixel, not one each; only those across a pixel's edge are drawn.
+  Open(DxfText()
+           .BeginBlocks()
+           .Block("Tick")
+           .Line(0, 0, 0.5, 0.5)
+           .EndBlock()
+           .EndSection()
+           .BeginEntities()
+           .Add({{0, "INSERT"},
+                 {8, "0"},
+                 {2, "Tick"},
+                 {10, "0"},
+                 {20, "0"},
+                 {70, "1000"},
+                 {71, "1000"},
+                 {44, "1"},
+                 {45, "1"}})
+           .EndSection()
+           .End());
+  DibSurface surface(48, 48, 8);
+  REQUIRE_SURFACE(surface);
+  auto* doc = static_cast<drawing::Document*>(doc_.Get());
+  const drawing::Block& model = doc->drawing()->modelSpace;
+  const drawing::Extents& extents = doc->ExtentsOf(&model);
+  ASSERT_GT(extents.Width(), 999);
+  const double scale = 47 / extents.Width();
+  drawing::WalkCost cost;
+  long long shapes = 0;
+  {
+    drawing::DcPainter painter(surface.dc(), 2);
+    cost = drawing::WalkBlock(*doc->drawing(), model,
+                              drawing::ViewMatrix(extents, 0, 0, 0, 47, 47, 0, 0, scale, scale), {},
+                              false, &painter);
+    painter.FlushDots();
+    shapes = painter.ShapesDrawn();
+  }
+  EXPECT_EQ(cost.primitives, drawing::WalkLimits().maxPrimitives);
+  EXPECT_GT(shapes, 0);
+  EXPECT_LT(shapes, cost.primitives / 10);
+  int drawn = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) drawn += surface.Pixel(x, y) != kWhite;
+  EXPECT_GT(drawn, 400);  // 47 x 10 pixels, the rows reached
 }
