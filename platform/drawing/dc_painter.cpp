@@ -28,6 +28,10 @@ constexpr double kFineUnits = 16;
 // Dots held back at most before they are drawn, to keep the memory small.
 constexpr size_t kMaxHeldDots = 1 << 14;
 
+// A shape reaching more pixels than this draws every held dot first instead of looking up the
+// dots under it.
+constexpr double kMaxPixelsLookedUp = 100;
+
 std::uint64_t PixelKey(LONG x, LONG y) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 |
          static_cast<std::uint32_t>(y);
@@ -43,7 +47,8 @@ DcPainter::DcPainter(HDC dc, int textMode)
       maxDevice_(GetObjectType(dc) == OBJ_ENHMETADC ? kMaxMetafileDevice : kMaxDevice),
       oldBackgroundMode_(SetBkMode(dc, TRANSPARENT)) {
   // Only an aliased surface painted over (not a picture, a screen, or a raster operation that
-  // mixes) leaves a pixel as the last dot on it alone left it.
+  // mixes) leaves a pixel as the last dot on it alone left it; untransformed, dots on different
+  // pixels never overlap, so those a shape can't reach may wait.
   XFORM world{};
   holdDots_ = GetObjectType(dc) == OBJ_MEMDC && GetROP2(dc) == R2_COPYPEN &&
               GetMapMode(dc) == MM_TEXT && GetWorldTransform(dc, &world) && world.eM11 == 1 &&
@@ -133,7 +138,7 @@ void DcPainter::Polyline(const std::vector<Point>& points, COLORREF colour, doub
     Dot(points[0], colour);
     return;
   }
-  FlushDots();
+  FlushDotsUnder(points, width);
   UsePen(colour, PenWidth(width));
   ++shapesDrawn_;
   ::Polyline(dc_, scratch_.data(), static_cast<int>(scratch_.size()));
@@ -176,7 +181,7 @@ void DcPainter::Polygons(const std::vector<Point>& points, const std::vector<std
     counts.push_back(static_cast<INT>(device.size()));
   }
   if (counts.empty()) return;
-  FlushDots();
+  FlushDotsUnder(points, 0);
   UsePen(colour, 0);
   UseBrush(colour);
   ++shapesDrawn_;
@@ -194,7 +199,8 @@ void DcPainter::Circle(Point centre, double radius, COLORREF colour, double widt
     Dot(centre, colour);
     return;
   }
-  FlushDots();
+  FlushDotsUnder({{centre.x - radius, centre.y - radius}, {centre.x + radius, centre.y + radius}},
+                 width);
   UsePen(colour, PenWidth(width));
   UseBrush(CLR_INVALID);
   const double x = centre.x * unit_, y = centre.y * unit_;
@@ -245,6 +251,33 @@ void DcPainter::FlushDots() {
     if (held.live) FillPixel(held.x, held.y, held.colour);
   heldDots_.clear();
   heldAt_.clear();
+}
+
+void DcPainter::FlushDotsUnder(const std::vector<Point>& points, double width) {
+  if (heldDots_.empty() || points.empty()) return;
+  // The pixels the shape's box reaches, with two to spare: a dot fills the pixel before or at
+  // its own, a pen may reach one further.
+  POINT low = PixelOf(points[0]), high = low;
+  for (const Point& p : points) {
+    if (!(std::fabs(p.x) < maxDevice_ && std::fabs(p.y) < maxDevice_)) return FlushDots();
+    const POINT q = PixelOf(p);
+    low = {std::min(low.x, q.x), std::min(low.y, q.y)};
+    high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+  }
+  const LONG spare = 2 + static_cast<LONG>(std::ceil(width / 2));
+  const double area = (static_cast<double>(high.x) - low.x + 2 * spare + 1) *
+                      (static_cast<double>(high.y) - low.y + 2 * spare + 1);
+  if (area > kMaxPixelsLookedUp) return FlushDots();
+  for (LONG y = low.y - spare; y <= high.y + spare; ++y) {
+    for (LONG x = low.x - spare; x <= high.x + spare; ++x) {
+      auto it = heldAt_.find(PixelKey(x, y));
+      if (it == heldAt_.end()) continue;
+      HeldDot& held = heldDots_[it->second];
+      FillPixel(held.x, held.y, held.colour);
+      held.live = false;
+      heldAt_.erase(it);
+    }
+  }
 }
 
 void DcPainter::FillPixel(LONG x, LONG y, COLORREF colour) {

@@ -49,6 +49,8 @@ class DcPainter final : public PrimitiveSink {
   // A thin shape within one pixel of a surface shows as that pixel: it is drawn as a dot, held
   // back with the others, instead of costing a fill of its own. False: draw it as it is.
   bool DrawnAsDot(const std::vector<Point>& points, double width, COLORREF colour);
+  // Draws the held dots a shape through `points` (device) may paint over.
+  void FlushDotsUnder(const std::vector<Point>& points, double width);
   void FillPixel(LONG x, LONG y, COLORREF colour);
 
   struct HeldDot {

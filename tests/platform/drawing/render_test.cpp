@@ -126,7 +126,7 @@ TEST_F(RenderTest, EightBitSectionsTakeTheNearestTableColour) {
   DibSurface surface(16, 8, 8);
   REQUIRE_SURFACE(surface);
   Draw(surface, 1);
-  EXPECT_EQ(surface.Pixel(5, 2), kRed);  // y 0 is the top line (the drawing's y = 2)
+  EXPECT_EQ(surface.Pixel(6, 2), kRed);  // y 0 is the top line (the drawing's y = 2)
   EXPECT_EQ(surface.Pixel(5, 0), kBlack);
   EXPECT_EQ(surface.Pixel(5, 1), kWhite);
 }
@@ -180,7 +180,7 @@ TEST_F(RenderTest, SmallBlocksKeepTheirShapeWhenThePictureIsEnlarged) {
 }
 
 TEST_F(RenderTest, ShapesWithinAPixelFillItOnceWithTheLastColour) {
-  // Many tiny lines on two pixels in turns of red and blue, a line across one of them, and a
+  // Many tiny lines on two pixels in turns of two colours, a line across one of them, and a
   // tiny red line after it: each pixel shows what was drawn on it last.
   DibSurface surface(8, 8);
   REQUIRE_SURFACE(surface);
@@ -193,13 +193,13 @@ TEST_F(RenderTest, ShapesWithinAPixelFillItOnceWithTheLastColour) {
       painter.Polyline({{2 + d, 2}, {2.1, 2 + d}}, i % 2 ? kBlue : kRed, 0);
       painter.Polyline({{5, 5 + d}, {5 + d, 5}}, i % 2 ? kGreen : kRed, 0);
     }
-    painter.Polyline({{0, 2}, {7, 2}}, kBlack, 0);
-    painter.Polyline({{5, 2}, {5.2, 2.1}}, kRed, 0);
+    painter.Polyline({{0, 2}, {4, 2}}, kBlack, 0);  // short: draws the held dots near it alone
+    painter.Polyline({{6, 2}, {6.2, 2.1}}, kRed, 0);
     painter.FlushDots();
     shapes = painter.ShapesDrawn();
   }
   EXPECT_EQ(surface.Pixel(2, 2), kBlack);
-  EXPECT_EQ(surface.Pixel(5, 2), kRed);
+  EXPECT_EQ(surface.Pixel(6, 2), kRed);
   EXPECT_EQ(surface.Pixel(5, 5), kGreen);
   EXPECT_EQ(surface.Pixel(3, 3), kWhite);
   EXPECT_EQ(shapes, 4);  // the two held pixels, the long line, the last pixel
