@@ -5,15 +5,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_library.h"
 #include "import/add_symbols.h"
 #include "platform/drawing/drawing_interfaces.h"
 #include "store/library_store.h"
-#include "store/storage_access.h"
-#include "store/symlib_format.h"
 #include "tests/import/dxf_fixture.h"
 
 namespace fs = std::filesystem;
@@ -24,40 +22,15 @@ constexpr int kSymbols = 2000;
 constexpr int kCopies = 20;
 constexpr int kDrawingBlocks = 20;
 
-void PutStream(IStorage* storage, const char* name, const void* data, std::size_t size) {
-  if (ComPtr<IStream> stream = CreateChildStream(storage, name, kCreateReadWriteMode)) {
-    WriteAll(stream.Get(), data, size);
-  }
-}
-
 // Symbols with a compressed thumbnail and a picture of a few kilobytes, as drawings give.
 void WriteLibrary(const std::string& path, const char* description) {
-  ComPtr<IStorage> root;
-  StgCreateDocfile(PathToWide(path.c_str()).c_str(), kCreateReadWriteMode, 0, root.Put());
-  ComPtr<IStorage> library;
-  ComPtr<IStorage> data;
-  root->CreateStorage(u"Symbol Library", kCreateReadWriteMode, 0, 0, library.Put());
-  root->CreateStorage(u"Symbol Data", kCreateReadWriteMode, 0, 0, data.Put());
-  std::mt19937 random(11);
-  std::vector<BYTE> thumbnail(THUMBNAIL_RAW_SIZE);
-  for (int i = 0; i < kSymbols; ++i) {
-    for (std::size_t p = 0; p < thumbnail.size(); ++p) thumbnail[p] = (p / 53 + i) % 7;
-    std::vector<BYTE> picture(3000 + random() % 6000);
-    for (BYTE& b : picture) b = static_cast<BYTE>(random());
-    const std::vector<BYTE> storedThumbnail = PackSymbolBlob(thumbnail.data(), thumbnail.size());
-    SymbolStreamFields f;
-    f.header = {SYMF_SCALE, static_cast<LONG>(storedThumbnail.size()), THUMBNAIL_RAW_SIZE,
-                static_cast<LONG>(picture.size()), static_cast<LONG>(picture.size())};
-    f.thumbnail = storedThumbnail;
-    f.scale = 1.0;
-    const std::vector<BYTE> stream = EncodeSymbolStream(f);
-    const std::string name = "Symbol " + std::to_string(i);
-    PutStream(library.Get(), name.c_str(), stream.data(), stream.size());
-    PutStream(data.Get(), name.c_str(), picture.data(), picture.size());
-  }
-  BYTE header[SYMLIB_HEADER_SIZE];
-  EncodeSymlibHeader(MakeSymlibHeader(description, "Kestrova Software a.s", ""), header);
-  PutStream(library.Get(), kSymlibHeaderStream, header, sizeof header);
+  BenchLibrarySpec spec;
+  spec.symbols = kSymbols;
+  spec.pictureSize = 3000;
+  spec.pictureSpread = 6000;
+  spec.seed = 11;
+  spec.description = description;
+  WriteBenchLibrary(path, spec);
 }
 
 struct Workspace {

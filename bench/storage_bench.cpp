@@ -1,7 +1,9 @@
 // 10,000 pairs of streams (1.5 KB and 20 KB) in two storages: written, then reopened,
-// enumerated and read; against the floor of the work (the same bytes written with write(2) into
-// one new file, with and without the one sync a crash-safe commit needs, and read back with
-// read(2)), the same bytes as plain files, and `gsf createole` writing them.
+// enumerated and read. Each is measured against the floor of the work in interleaved rounds,
+// ratios printed side by side: the write against the same bytes written with write(2) into one
+// new file (floor_ms, ratio) and the same followed by the one sync a crash-safe commit needs
+// (synced_ms, synced_ratio); the read against reading them back with read(2). Beside them, peers:
+// the same bytes as plain files, and `gsf createole` writing them.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_compare.h"
 #include "platform/storage/storage.h"
 #include "platform/win/codepage.h"
 
@@ -155,32 +158,24 @@ std::size_t ReadOneFile(const std::string& path) {
   return total;
 }
 
-void BM_Floor_WriteOneFile(benchmark::State& state) {
-  std::string path = Scratch().path + "/floor-write";
-  for (auto _ : state) WriteOneFile(path, false);
-}
-
-void BM_Floor_WriteOneFileSynced(benchmark::State& state) {
-  std::string path = Scratch().path + "/floor-write-synced";
-  for (auto _ : state) WriteOneFile(path, true);
-}
-
-void BM_Floor_ReadOneFile(benchmark::State& state) {
-  std::string path = Scratch().path + "/floor-read";
-  WriteOneFile(path, false);
-  for (auto _ : state) benchmark::DoNotOptimize(ReadOneFile(path));
-}
-
-void BM_CompoundWrite(benchmark::State& state) {
-  std::string path = Scratch().path + "/write.kvsl";
-  for (auto _ : state) WriteCompound(path);
+void BM_EngineWrite(benchmark::State& state) {
+  const std::string path = Scratch().path + "/write.kvsl";
+  const std::string floor = Scratch().path + "/floor-write";
+  CompareWithFloors(
+      state, 7, [] {}, [&] { WriteCompound(path); },
+      {{"floor", [&] { WriteOneFile(floor, false); }},
+       {"synced", [&] { WriteOneFile(floor, true); }}});
   state.counters["MB"] = std::filesystem::file_size(path) / 1e6;
 }
 
-void BM_CompoundRead(benchmark::State& state) {
-  std::string path = Scratch().path + "/read.kvsl";
+void BM_EngineRead(benchmark::State& state) {
+  const std::string path = Scratch().path + "/read.kvsl";
+  const std::string floor = Scratch().path + "/floor-read";
   WriteCompound(path);
-  for (auto _ : state) benchmark::DoNotOptimize(ReadCompound(path));
+  WriteOneFile(floor, false);
+  CompareWithFloors(
+      state, 15, [] {}, [&] { benchmark::DoNotOptimize(ReadCompound(path)); },
+      {{"floor", [&] { benchmark::DoNotOptimize(ReadOneFile(floor)); }}});
 }
 
 void BM_PlainWrite(benchmark::State& state) {
@@ -203,14 +198,8 @@ void BM_GsfCreateole(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("gsf createole failed");
 }
 
-BENCHMARK(BM_Floor_WriteOneFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Floor_WriteOneFileSynced)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK(BM_Floor_ReadOneFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_CompoundWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_CompoundRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_EngineWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EngineRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_GsfCreateole)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);

@@ -3,9 +3,14 @@
 // (ours / floor):
 //   ScanFolder      readdir, then open and read the first 4 KB of each library it records
 //   LoadSymbols     one pread per symbol stream, of that stream's size
-//   SaveLibrary     one pwrite per stream a save rewrites (the header and every symbol stream)
+//   SaveLibrary     one pwrite per stream a save rewrites (the header and every symbol stream);
+//                   beside it the same pwrites and the one fdatasync a durable save of those bytes
+//                   needs (synced_ms, synced_ratio): no crash-safe save can beat that one
 //   first picture   a plain read/write copy of the library file (what `cp` does)
-//   copy symbols    one such copy of the source library for the whole command
+//   copy symbols    one such copy of the source library for the whole command; beside it that copy
+//                   plus, per symbol, the pwrite of its two streams and one fdatasync
+//                   (commits_ms, commits_ratio): each copy is a durable commit of its own
+// Every row also prints ours_cpu_ms, the CPU time of ours (the rest is waiting on the disk).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,15 +18,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_compare.h"
+#include "bench_library.h"
+#include "platform/storage/file_events.h"
 #include "store/library_store.h"
 #include "store/storage_access.h"
 #include "store/symlib_format.h"
@@ -55,40 +61,11 @@ const std::string& Root() {
   return *root;
 }
 
-void WriteStream(IStorage* storage, const char* name, const void* data, std::size_t size) {
-  if (ComPtr<IStream> stream = CreateChildStream(storage, name, kCreateReadWriteMode)) {
-    WriteAll(stream.Get(), data, size);
-  }
-}
-
-// A library of `symbols` symbols whose pictures hold `pictureSize` bytes that don't compress.
 void WriteLibrary(const std::string& path, int symbols, std::size_t pictureSize) {
-  ComPtr<IStorage> root;
-  StgCreateDocfile(PathToWide(path.c_str()).c_str(), kCreateReadWriteMode, 0, root.Put());
-  ComPtr<IStorage> library;
-  ComPtr<IStorage> data;
-  root->CreateStorage(u"Symbol Library", kCreateReadWriteMode, 0, 0, library.Put());
-  root->CreateStorage(u"Symbol Data", kCreateReadWriteMode, 0, 0, data.Put());
-  std::mt19937 random(7);
-  std::vector<BYTE> thumbnail(THUMBNAIL_RAW_SIZE);
-  std::vector<BYTE> picture(pictureSize);
-  for (int i = 0; i < symbols; ++i) {
-    for (std::size_t p = 0; p < thumbnail.size(); ++p) thumbnail[p] = (p / 97 + i) % 5;
-    for (BYTE& b : picture) b = static_cast<BYTE>(random());
-    const std::vector<BYTE> storedThumbnail = PackSymbolBlob(thumbnail.data(), thumbnail.size());
-    SymbolStreamFields f;
-    f.header = {SYMF_SCALE, static_cast<LONG>(storedThumbnail.size()), THUMBNAIL_RAW_SIZE,
-                static_cast<LONG>(picture.size()), static_cast<LONG>(picture.size())};
-    f.thumbnail = storedThumbnail;
-    f.scale = 1.0;
-    const std::vector<BYTE> stream = EncodeSymbolStream(f);
-    const std::string name = "Symbol " + std::to_string(i);
-    WriteStream(library.Get(), name.c_str(), stream.data(), stream.size());
-    WriteStream(data.Get(), name.c_str(), picture.data(), picture.size());
-  }
-  BYTE header[SYMLIB_HEADER_SIZE];
-  EncodeSymlibHeader(MakeSymlibHeader("Bench", "Kestrova Software a.s", ""), header);
-  WriteStream(library.Get(), kSymlibHeaderStream, header, sizeof header);
+  BenchLibrarySpec spec;
+  spec.symbols = symbols;
+  spec.pictureSize = pictureSize;
+  WriteBenchLibrary(path, spec);
 }
 
 // A folder of `libraries` libraries, made once.
@@ -127,35 +104,10 @@ std::vector<std::size_t> StreamSizes(const std::string& path, const char* storag
   return sizes;
 }
 
-double Milliseconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// Runs ours and the floor in `rounds` interleaved rounds; `prepare` runs untimed before each.
+// Ours against one floor.
 void Compare(benchmark::State& state, int rounds, const std::function<void()>& prepare,
              const std::function<void()>& ours, const std::function<void()>& floor) {
-  std::vector<double> oursMs;
-  std::vector<double> floorMs;
-  for (auto _ : state) {
-    for (int round = 0; round < rounds; ++round) {
-      prepare();
-      oursMs.push_back(Milliseconds(ours));
-      floorMs.push_back(Milliseconds(floor));
-    }
-  }
-  const double o = Median(oursMs);
-  const double f = Median(floorMs);
-  state.counters["ours_ms"] = o;
-  state.counters["floor_ms"] = f;
-  state.counters["ratio"] = o / f;
+  CompareWithFloors(state, rounds, prepare, ours, {{"floor", floor}});
 }
 
 // A plain copy with a large buffer, as `cp` makes it without a clone.
@@ -221,15 +173,29 @@ void BM_LoadSymbols(benchmark::State& state) {
       });
 }
 
+// The floors of a save: one pwrite per stream it rewrites, then (when synced) the one fdatasync
+// that makes them durable.
+void RewriteStreams(const std::string& path, const std::vector<std::size_t>& sizes,
+                    const std::vector<char>& bytes, bool synced) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  std::uint64_t offset = 0;
+  for (std::size_t size : sizes) {  // the header is among them
+    benchmark::DoNotOptimize(pwrite(fd, bytes.data(), size, static_cast<off_t>(offset)));
+    offset += size;
+  }
+  if (synced) benchmark::DoNotOptimize(fdatasync(fd));
+  close(fd);
+}
+
 void BM_SaveLibrary(benchmark::State& state) {
   const std::string folder = ManyFolder();
   const std::string path = folder + "/lib000.kvsl";
   const std::vector<std::size_t> sizes = StreamSizes(path, kSymbolLibraryStorage);
   const std::string floorPath = Root() + "/save-floor";
   PlainCopy(path, floorPath);
-  std::vector<char> bytes(1 << 16, 1);
+  const std::vector<char> bytes(1 << 16, 1);
   std::unique_ptr<CLibraryStore> store;
-  Compare(
+  CompareWithFloors(
       state, 15,
       [&] {
         store = std::make_unique<CLibraryStore>();
@@ -238,15 +204,8 @@ void BM_SaveLibrary(benchmark::State& state) {
         store->SetLibraryDescription(0, "Bench");
       },
       [&] { benchmark::DoNotOptimize(store->SaveLibrary(0)); },
-      [&] {
-        const int fd = open(floorPath.c_str(), O_WRONLY | O_CLOEXEC);
-        std::uint64_t offset = 0;
-        for (std::size_t size : sizes) {  // the header is among them
-          benchmark::DoNotOptimize(pwrite(fd, bytes.data(), size, static_cast<off_t>(offset)));
-          offset += size;
-        }
-        close(fd);
-      });
+      {{"floor", [&] { RewriteStreams(floorPath, sizes, bytes, false); }},
+       {"synced", [&] { RewriteStreams(floorPath, sizes, bytes, true); }}});
 }
 
 void BM_FirstGetPicture(benchmark::State& state) {
@@ -272,29 +231,56 @@ void BM_FirstGetPicture(benchmark::State& state) {
       });
 }
 
+int syncs = 0;  // fdatasyncs the engine made since the count was cleared
+
 void BM_CopySymbols(benchmark::State& state) {
   const std::string folder = CopyFolder();
   const std::string source = folder + "/lib000.kvsl";
   const std::string destination = folder + "/lib001.kvsl";
   const std::string copy = Root() + "/tmp/cp-floor.kvsl";
+  const std::string commits = Root() + "/commits-floor";
+  const std::vector<std::size_t> symbolSizes = StreamSizes(source, kSymbolLibraryStorage);
+  const std::vector<std::size_t> pictureSizes = StreamSizes(source, kSymbolDataStorage);
+  const std::vector<char> bytes(*std::max_element(pictureSizes.begin(), pictureSizes.end()), 1);
   std::unique_ptr<CLibraryStore> store;
-  Compare(
+  cfb::SetFileEventHook([](cfb::FileEvent event) { syncs += event == cfb::FileEvent::kSync; });
+  CompareWithFloors(
       state, 3,
       [&] {
         WriteLibrary(destination, 0, 0);
         store = std::make_unique<CLibraryStore>();
         store->ScanFolder(folder.c_str());
         store->LoadSymbols(0);
+        syncs = 0;
       },
       [&] {
         CLibraryStore::PictureCopyScope shared(store.get());  // as the copy command does
         for (int symbol = 0; symbol < kCopiedSymbols; ++symbol)
           CopySymbolToLibrary(store.get(), 1, 0, symbol);
       },
-      [&] {
-        PlainCopy(source, copy);
-        unlink(copy.c_str());
-      });
+      {{"floor",
+        [&] {
+          PlainCopy(source, copy);
+          unlink(copy.c_str());
+        }},
+       {"commits", [&] {
+          // The same copy, then each symbol's two streams written and made durable on their own.
+          PlainCopy(source, copy);
+          unlink(copy.c_str());
+          const int fd = open(commits.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+          std::uint64_t offset = 0;
+          for (int symbol = 0; symbol < kCopiedSymbols; ++symbol) {
+            for (std::size_t size : {symbolSizes[symbol], pictureSizes[symbol]}) {
+              benchmark::DoNotOptimize(pwrite(fd, bytes.data(), size, static_cast<off_t>(offset)));
+              offset += size;
+            }
+            benchmark::DoNotOptimize(fdatasync(fd));
+          }
+          close(fd);
+        }}});
+  cfb::SetFileEventHook(nullptr);
+  // Counted over the last round of ours (the floors make no engine calls).
+  state.counters["syncs"] = syncs;
 }
 
 }  // namespace
