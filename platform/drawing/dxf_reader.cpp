@@ -77,7 +77,10 @@ class RecordFeeder {
     if ((type == "SOLID" || type == "TRACE") && !Find(record, 13)) return FeedSolid(record);
     if (type == "VERTEX") return;  // no head to hang it on
     if (type == "MTEXT") return FeedMText(record);
-    if (type == "HATCH") builder_->FeedHatchPattern(HatchPattern(record), NormalOf(record));
+    if (type == "HATCH") {
+      builder_->FeedHatchPattern(HatchPattern(record), NormalOf(record));
+      return FeedHatch(record);
+    }
     FeedPairs(record);
   }
 
@@ -165,6 +168,45 @@ class RecordFeeder {
 
   void FeedPairs(const Record& record) {
     for (const DxfPair& p : record) builder_->Feed(p.code, ValueFor(record, p));
+  }
+
+  // dxflib builds a hatch's boundary edges from the groups it meets and leaves unset what an
+  // edge lacks, and the kind of edge between loops: a field left unset is whatever the stack
+  // held, and the same file draws differently from one run to the next. Here every edge
+  // starts from zeros: of no kind until its group 72 says, then with the fields of its kind
+  // (those that end an edge excepted). In a loop of vertices group 72 only flags bulges, but
+  // dxflib takes it for the kind too: it gets 0, so the vertices stay one.
+  void FeedHatch(const Record& record) {
+    bool polylineLoop = false;
+    for (size_t i = 0; i < record.size(); ++i) {
+      const DxfPair& p = record[i];
+      std::string value = ValueFor(record, p);
+      int v = 0;
+      ParseDxfInt(value, &v);
+      if (p.code == 72 && polylineLoop) value = "0";
+      builder_->Feed(p.code, value);
+      if (i == 0) builder_->Feed(92, "0");
+      if (p.code == 92) polylineLoop = (v & 2) != 0;
+      if (i == 0 || p.code == 92 || p.code == 93 || p.code == 78 || p.code == 98)
+        builder_->Feed(72, "0");
+      if (p.code == 72 && !polylineLoop)
+        for (int code : EdgeFields(v)) builder_->Feed(code, "0");
+    }
+  }
+
+  static std::vector<int> EdgeFields(int kind) {
+    switch (kind) {
+      case 1:
+        return {10, 20, 11};  // 21 ends a line
+      case 2:
+        return {10, 20, 40, 50, 51};  // 73 ends an arc
+      case 3:
+        return {10, 20, 11, 21, 40, 50, 51};
+      case 4:
+        return {94, 73, 74, 95, 96, 97, 12, 22, 13, 23};
+      default:
+        return {};
+    }
   }
 
   void FeedCommon(const Record& record) {

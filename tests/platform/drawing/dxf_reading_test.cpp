@@ -322,3 +322,80 @@ TEST(DxfReading, EntitiesAndTextLinesWithinTheDrawingsBudget) {
   EXPECT_EQ(e[2].kind, EntityKind::kPath);
   EXPECT_EQ(e[2].points.size(), 2u);
 }
+
+TEST(DxfReading, HatchEdgesLackingGroupsStartFromZeros) {
+  // dxflib leaves what an edge lacks unset: read from the stack, the same file came out
+  // differently from run to run. Each case is one loop of a solid hatch, read to its points.
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> loop;
+    std::vector<drawing::Point> points;
+  };
+  const Case cases[] = {
+      {"a line edge without its start runs from the origin",
+       {{92, "1"}, {93, "1"}, {72, "1"}, {11, "5"}, {21, "5"}},
+       {{0, 0}, {5, 5}}},
+      {"an arc edge without its radius is left out",
+       {{92, "1"},
+        {93, "2"},
+        {72, "2"},
+        {10, "5"},
+        {20, "5"},
+        {50, "0"},
+        {51, "90"},
+        {73, "1"},
+        {72, "1"},
+        {10, "1"},
+        {20, "2"},
+        {11, "3"},
+        {21, "4"}},
+       {{1, 2}, {3, 4}}},
+      {"groups before a loop's first edge make no edge",
+       {{92, "1"},
+        {93, "1"},
+        {10, "5"},
+        {20, "5"},
+        {40, "3"},
+        {50, "0"},
+        {51, "90"},
+        {73, "1"},
+        {72, "1"},
+        {10, "1"},
+        {20, "2"},
+        {11, "3"},
+        {21, "4"}},
+       {{1, 2}, {3, 4}}},
+      {"an edge kind in a loop of vertices leaves them vertices",
+       {{92, "2"},
+        {72, "0"},
+        {73, "1"},
+        {93, "2"},
+        {10, "0"},
+        {20, "0"},
+        {10, "4"},
+        {20, "0"},
+        {72, "2"},
+        {10, "4"},
+        {20, "4"},
+        {40, "2"},
+        {50, "0"},
+        {51, "180"},
+        {73, "1"}},
+       {{0, 0}, {4, 0}, {4, 4}, {0, 0}}},  // closed
+  };
+  for (const Case& c : cases) {
+    DxfText text;
+    text.BeginEntities().Add({{0, "HATCH"}, {8, "0"}, {2, "SOLID"}, {70, "1"}, {91, "1"}});
+    for (const auto& pair : c.loop) text.Add({pair});
+    text.Add({{97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+    Drawing d;
+    ASSERT_TRUE(ReadDxf(text.EndSection().End(), &d)) << c.what;
+    std::vector<drawing::Point> points;
+    if (!d.modelSpace.entities.empty()) points = d.modelSpace.entities[0].points;
+    ASSERT_EQ(points.size(), c.points.size()) << c.what;
+    for (size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(points[i].x, c.points[i].x) << c.what << " " << i;
+      EXPECT_EQ(points[i].y, c.points[i].y) << c.what << " " << i;
+    }
+  }
+}
