@@ -5,7 +5,8 @@
 //   LoadSymbols     one pread per symbol stream, of that stream's size
 //   SaveLibrary     one pwrite per stream a save rewrites (the header and every symbol stream);
 //                   beside it the same pwrites and the one fdatasync a durable save of those bytes
-//                   needs (synced_ms, synced_ratio): no crash-safe save can beat that one
+//                   needs (synced_ms, synced_ratio): no crash-safe save can beat that one; once
+//                   with only the library's description edited, once with every symbol edited
 //   first picture   a plain read/write copy of the library file (what `cp` does)
 //   copy symbols    one such copy of the source library for the whole command; beside it that copy
 //                   plus, per symbol, the pwrite of its two streams and one fdatasync
@@ -187,7 +188,8 @@ void RewriteStreams(const std::string& path, const std::vector<std::size_t>& siz
   close(fd);
 }
 
-void BM_SaveLibrary(benchmark::State& state) {
+// A save of the 10,000-symbol library after edit, against its floors.
+void CompareSave(benchmark::State& state, const std::function<void(CLibraryStore*)>& edit) {
   const std::string folder = ManyFolder();
   const std::string path = folder + "/lib000.kvsl";
   const std::vector<std::size_t> sizes = StreamSizes(path, kSymbolLibraryStorage);
@@ -201,11 +203,25 @@ void BM_SaveLibrary(benchmark::State& state) {
         store = std::make_unique<CLibraryStore>();
         store->ScanFolder(folder.c_str());
         store->LoadSymbols(0);
-        store->SetLibraryDescription(0, "Bench");
+        edit(store.get());
       },
       [&] { benchmark::DoNotOptimize(store->SaveLibrary(0)); },
       {{"floor", [&] { RewriteStreams(floorPath, sizes, bytes, false); }},
        {"synced", [&] { RewriteStreams(floorPath, sizes, bytes, true); }}});
+}
+
+void BM_SaveLibrary(benchmark::State& state) {
+  CompareSave(state, [](CLibraryStore* store) { store->SetLibraryDescription(0, "Bench"); });
+}
+
+// The same save after an edit of every symbol (its scale, so that no stream changes size): every
+// stream is written again.
+void BM_SaveLibraryAllEdited(benchmark::State& state) {
+  int round = 0;
+  CompareSave(state, [&](CLibraryStore* store) {
+    const double scale = ++round % 2 != 0 ? 2.0 : 1.0;
+    for (int i = 0; i < store->GetSymbolCount(0); ++i) store->SetSymbolScale(0, i, scale);
+  });
 }
 
 void BM_FirstGetPicture(benchmark::State& state) {
@@ -288,5 +304,6 @@ void BM_CopySymbols(benchmark::State& state) {
 BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadSymbols)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveLibraryAllEdited)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstGetPicture)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CopySymbols)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -138,11 +138,15 @@ bool FillRecord(const std::string& streamName, std::span<const BYTE> bytes,
   return true;
 }
 
-// The picture's stored bytes from the file at path (malloc), or null.
-BYTE* ReadPicture(const char* path, const SymbolRecord& r) {
+// The "Symbol Data" storage of the file at path, opened for reading, or null.
+ComPtr<IStorage> OpenPictureData(const char* path) {
   ComPtr<IStorage> root = OpenRootFile(path, kReadMode);
-  ComPtr<IStorage> data = OpenChildStorage(root.Get(), kSymbolDataStorage, kReadMode);
-  ComPtr<IStream> stream = OpenChildStream(data.Get(), r.streamName, kReadMode);
+  return OpenChildStorage(root.Get(), kSymbolDataStorage, kReadMode);
+}
+
+// The picture's stored bytes from a file's "Symbol Data" (malloc), or null.
+BYTE* ReadPicture(IStorage* data, const SymbolRecord& r) {
+  ComPtr<IStream> stream = OpenChildStream(data, r.streamName, kReadMode);
   ULONGLONG size = 0;
   if (!stream || !StreamSize(stream.Get(), &size)) return nullptr;
   const auto stored = static_cast<std::size_t>(r.pictureStoredSize);
@@ -188,6 +192,7 @@ BOOL CLibraryStore::LoadSymbols(int library) {
   ChildStreamList streams;
   if (FAILED(streams.List(storage.Get()))) return FALSE;
   const std::vector<SymbolStream> symbols = SymbolStreams(streams);
+  storedAsIs[library].assign(symbols.size(), false);
 
   auto* records = static_cast<SymbolRecord*>(
       std::calloc(std::max<std::size_t>(symbols.size(), 1), sizeof(SymbolRecord)));
@@ -205,10 +210,12 @@ BOOL CLibraryStore::LoadSymbols(int library) {
         std::min<ULONGLONG>(streams.streamSize(symbol.entry), kSymbolStreamLimit)));
     if (!ReadExactly(stream.Get(), bytes.data(), bytes.size())) continue;
     // Without memory for its thumbnail a symbol can't be held whole: nothing is loaded.
-    if (!FillRecord(symbol.name, bytes, thumbnails.get(), &records[index++])) {
+    if (!FillRecord(symbol.name, bytes, thumbnails.get(), &records[index])) {
       std::free(records);
       return FALSE;
     }
+    storedAsIs[library][static_cast<std::size_t>(index)] = StreamHoldsSymbol(records[index], bytes);
+    ++index;
   }
   lib.symbols = records;
   lib.symbolCount = index;
@@ -243,6 +250,7 @@ std::string CLibraryStore::CopyForPicture(int library, std::unique_ptr<TempFile>
   if (shared != nullptr && stamped && StampFile(source, &after) && after == before) {
     shared->library = library;
     shared->source = after;
+    shared->data.Reset();
     shared->copy = std::move(copy);
     return shared->copy->path();
   }
@@ -250,11 +258,20 @@ std::string CLibraryStore::CopyForPicture(int library, std::unique_ptr<TempFile>
   return (*owned)->path();
 }
 
+ComPtr<IStorage> CLibraryStore::PictureData(const std::string& copyPath) {
+  SharedCopy* shared = sharedCopy && sharedCopy->scopes > 0 ? sharedCopy.get() : nullptr;
+  if (shared == nullptr || !shared->copy || shared->copy->path() != copyPath)
+    return OpenPictureData(copyPath.c_str());
+  // The shared copy never changes: opened once, it serves every picture read from it.
+  if (!shared->data) shared->data = OpenPictureData(copyPath.c_str());
+  return shared->data;
+}
+
 const BYTE* CLibraryStore::GetPicture(int library, int symbol, int* storedSize, int* rawSize) {
   *storedSize = 0;
   const LibraryRecord& lib = libraries[library];
   if (lib.symbols == nullptr) return nullptr;
-  SymbolRecord& r = Symbol(library, symbol);
+  SymbolRecord& r = lib.symbols[symbol];  // the picture read is no edit
   if (r.picture == nullptr) {
     if (r.pictureStoredSize == 0 || !IsSaneBlob(r.pictureStoredSize, r.pictureRawSize)) {
       return nullptr;
@@ -266,7 +283,7 @@ const BYTE* CLibraryStore::GetPicture(int library, int symbol, int* storedSize, 
       *rawSize = r.pictureRawSize;
       return nullptr;
     }
-    r.picture = ReadPicture(copyPath.c_str(), r);
+    r.picture = ReadPicture(PictureData(copyPath).Get(), r);
     if (r.picture == nullptr) return nullptr;
   }
   *storedSize = r.pictureStoredSize;

@@ -45,6 +45,7 @@ void CLibraryStore::FreeLibrary(int library) {
   record.symbols = nullptr;
   record.symbolCount = 0;
   loadedFrom[library] = FileStamp{};
+  storedAsIs[library].clear();
 }
 
 const char* CLibraryStore::GetLibraryDescription(int library) const {
@@ -81,7 +82,7 @@ const BYTE* CLibraryStore::GetThumbnail(int library, int symbol, int* storedSize
 template <std::size_t N>
 void CLibraryStore::SetSymbolText(int library, int symbol, char (SymbolRecord::*field)[N], LONG bit,
                                   const char* text) {
-  SymbolRecord& r = Symbol(library, symbol);
+  SymbolRecord& r = EditSymbol(library, symbol);
   if (!AssignText(r.*field, text)) return;
   LetGoOfMissingThumbnail(&r);
   r.flags |= bit;
@@ -102,7 +103,7 @@ void CLibraryStore::SetSymbolPartId(int library, int symbol, const char* text) {
 }
 
 void CLibraryStore::SetSymbolScale(int library, int symbol, double scale) {
-  SymbolRecord& r = Symbol(library, symbol);
+  SymbolRecord& r = EditSymbol(library, symbol);
   if (r.scale == scale) return;  // a NaN is never equal; -0.0 equals 0.0
   LetGoOfMissingThumbnail(&r);
   r.scale = scale;
@@ -111,7 +112,7 @@ void CLibraryStore::SetSymbolScale(int library, int symbol, double scale) {
 }
 
 void CLibraryStore::SetSymbolDeleted(int library, int symbol, int deleted) {
-  SymbolRecord& r = Symbol(library, symbol);
+  SymbolRecord& r = EditSymbol(library, symbol);
   if (r.deleted == deleted) return;
   r.deleted = deleted;
   libraries[library].modified = TRUE;
@@ -123,7 +124,7 @@ int CLibraryStore::IsSymbolDeleted(int library, int symbol) const {
 
 void CLibraryStore::DeleteSymbol(int library, int symbol) {
   libraries[library].modified = TRUE;
-  Symbol(library, symbol).deleted = TRUE;
+  EditSymbol(library, symbol).deleted = TRUE;
 }
 
 void CLibraryStore::SetLibraryDescription(int library, const char* text) {

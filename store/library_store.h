@@ -6,11 +6,15 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/storage/file_hold.h"
+#include "platform/storage/storage.h"
 #include "platform/win/tempfile.h"
 #include "platform/win/types.h"
+#include "platform/win/unknown.h"
 #include "store/thumbnail_arena.h"
 
 constexpr int MAX_LIBRARIES = 50;
@@ -118,13 +122,19 @@ class CLibraryStore {
   struct SharedCopy {
     int scopes = 0;
     int library = -1;
-    FileStamp source;  // the library file the copy was made of
+    FileStamp source;       // the library file the copy was made of
+    ComPtr<IStorage> data;  // the copy's "Symbol Data", once a picture was read from it
     std::unique_ptr<TempFile> copy;
   };
-  SymbolRecord& Symbol(int library, int symbol) { return libraries[library].symbols[symbol]; }
   const SymbolRecord& Symbol(int library, int symbol) const {
     return libraries[library].symbols[symbol];
   }
+  // Every change to a symbol goes through here: its stream no longer holds what a save writes.
+  SymbolRecord& EditSymbol(int library, int symbol) {
+    storedAsIs[library][static_cast<std::size_t>(symbol)] = false;
+    return libraries[library].symbols[symbol];
+  }
+
   void FreeLibrary(int library);
   template <std::size_t N>
   void SetSymbolText(int library, int symbol, char (SymbolRecord::*field)[N], LONG bit,
@@ -132,13 +142,22 @@ class CLibraryStore {
 
   // A temporary copy of the library file to read a picture from (ANSI path), or empty.
   std::string CopyForPicture(int library, std::unique_ptr<TempFile>* owned);
+  // The "Symbol Data" storage of that copy, opened for reading, or null.
+  ComPtr<IStorage> PictureData(const std::string& copyPath);
 
   LibraryRecord libraries[MAX_LIBRARIES];
   std::shared_ptr<ThumbnailArena> thumbnailArenas[MAX_LIBRARIES];  // by library, while loaded
   int count;
   FileStamp loadedFrom[MAX_LIBRARIES];  // by library, while loaded: the file it came from
+  // By library and symbol, while loaded: the symbol's stream holds exactly what a save would
+  // write for it (unchanged since it was read or saved), so a save leaves it alone.
+  std::vector<bool> storedAsIs[MAX_LIBRARIES];
   std::unique_ptr<SharedCopy> sharedCopy;
 };
+
+// True when the stream bytes stored (as read) already hold what a save would write for r: the
+// save can leave that stream alone.
+bool StreamHoldsSymbol(const SymbolRecord& r, std::span<const BYTE> stored);
 
 // Writes one symbol of a loaded library (its stored thumbnail and picture and its display name)
 // into the destination library's file, replacing a symbol of the same stream name there.

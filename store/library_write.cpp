@@ -1,4 +1,5 @@
 // The store's writers: saving a library in place and copying a symbol into another library.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,11 @@ SymbolStreamFields FieldsOf(const SymbolRecord& r) {
   if (r.thumbnail != nullptr) {
     f.thumbnail = {r.thumbnail, static_cast<std::size_t>(r.thumbnailStoredSize)};
   }
-  f.name = FieldText(r.name, sizeof r.name);
-  f.hyperlink = FieldText(r.hyperlink, sizeof r.hyperlink);
-  f.description = FieldText(r.description, sizeof r.description);
-  f.partId = FieldText(r.partId, sizeof r.partId);
+  // Only the fields the flags name are written: the others aren't looked at.
+  if (r.flags & SYMF_NAME) f.name = FieldText(r.name, sizeof r.name);
+  if (r.flags & SYMF_HYPERLINK) f.hyperlink = FieldText(r.hyperlink, sizeof r.hyperlink);
+  if (r.flags & SYMF_DESCRIPTION) f.description = FieldText(r.description, sizeof r.description);
+  if (r.flags & SYMF_PARTID) f.partId = FieldText(r.partId, sizeof r.partId);
   f.scale = r.scale;
   return f;
 }
@@ -42,25 +44,34 @@ bool WriteHeader(IStorage* storage, const LibraryRecord& lib) {
   return WriteAll(stream.Get(), bytes, sizeof bytes);
 }
 
-// False when a write failed; a symbol that can't be written is passed over. A symbol whose
-// thumbnail isn't held was never edited (an edit lets go of such a thumbnail): its stream
-// stays as it is.
-bool SaveSymbol(IStorage* storage, const SymbolRecord& r) {
+enum class Saved { kWritten, kPassedOver, kFailed };
+
+// A symbol that can't be written is passed over. A symbol whose thumbnail isn't held was never
+// edited (an edit lets go of such a thumbnail): its stream stays as it is.
+Saved SaveSymbol(IStorage* storage, const SymbolRecord& r) {
   if (r.deleted) {
     storage->DestroyElement(ElementNameToWide(r.streamName).c_str());
-    return true;
+    return Saved::kPassedOver;
   }
-  if (!ThumbnailHeld(r.thumbnail, r.thumbnailStoredSize)) return true;
+  if (!ThumbnailHeld(r.thumbnail, r.thumbnailStoredSize)) return Saved::kPassedOver;
   ComPtr<IStream> stream = OpenChildStream(storage, r.streamName, kReadWriteMode);
   // A symbol whose stream an earlier save destroyed and that was restored since gets it back.
   if (!stream) stream = CreateChildStream(storage, r.streamName, kCreateReadWriteMode);
-  if (!stream) return true;
+  if (!stream) return Saved::kPassedOver;
   // Written from the start without shortening: readers never look past the flagged fields.
   const std::vector<BYTE> bytes = EncodeSymbolStream(FieldsOf(r));
-  return WriteAll(stream.Get(), bytes.data(), bytes.size());
+  return WriteAll(stream.Get(), bytes.data(), bytes.size()) ? Saved::kWritten : Saved::kFailed;
 }
 
 }  // namespace
+
+bool StreamHoldsSymbol(const SymbolRecord& r, std::span<const BYTE> stored) {
+  // A save writes the stream from the start without shortening: when the bytes it would write
+  // are the ones the stream starts with, writing them changes nothing.
+  if (!ThumbnailHeld(r.thumbnail, r.thumbnailStoredSize)) return false;
+  const std::vector<BYTE> bytes = EncodeSymbolStream(FieldsOf(r));
+  return bytes.size() <= stored.size() && std::equal(bytes.begin(), bytes.end(), stored.begin());
+}
 
 int CLibraryStore::SaveLibrary(int library) {
   LibraryRecord& lib = libraries[library];
@@ -80,11 +91,23 @@ int CLibraryStore::SaveLibrary(int library) {
     return 1;
   }
   bool written = WriteHeader(storage.Get(), lib);
-  for (LONG i = 0; i < lib.symbolCount; ++i) written &= SaveSymbol(storage.Get(), lib.symbols[i]);
+  std::vector<bool>& asIs = storedAsIs[library];
+  std::vector<LONG> rewritten;
+  for (LONG i = 0; i < lib.symbolCount; ++i) {
+    // A stream that already holds what would be written is left alone (opening and comparing
+    // it is most of a save's work when few symbols changed).
+    if (!lib.symbols[i].deleted && asIs[static_cast<std::size_t>(i)]) continue;
+    const Saved saved = SaveSymbol(storage.Get(), lib.symbols[i]);
+    if (saved == Saved::kWritten) rewritten.push_back(i);
+    written &= saved != Saved::kFailed;
+  }
   storage.Reset();
   // The file takes the save as a whole here: a kill or a full disk leaves the old library.
-  written &= SUCCEEDED(root->Commit(STGC_DEFAULT));
+  const bool committed = SUCCEEDED(root->Commit(STGC_DEFAULT));
+  written &= committed;
   root.Reset();  // letting go of the file may still give back space reserved for the commit
+  if (committed)
+    for (LONG i : rewritten) asIs[static_cast<std::size_t>(i)] = true;
   // What this save made of the file is what the next save expects to find.
   if (!StampFile(path, &loadedFrom[library])) written = false;
   // Edits that didn't reach the file stay offered for saving.

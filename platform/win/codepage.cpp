@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -111,8 +112,20 @@ iconv_t GetConverter(const std::string& to, const std::string& from) {
   return slot->get();
 }
 
+// Windows' ANSI code pages and UTF-8 keep 7-bit bytes as the same code points: text of those
+// alone needs no converter (most element names and paths).
+bool KeepsAscii(UINT codePage) {
+  return codePage == CP_UTF8 || codePage == 874 || codePage == 932 || codePage == 936 ||
+         codePage == 949 || codePage == 950 || (codePage >= 1250 && codePage <= 1258);
+}
+
 bool ToWide(UINT codePage, std::string_view in, std::u16string* out) {
   out->clear();
+  if (KeepsAscii(codePage) &&
+      std::all_of(in.begin(), in.end(), [](char c) { return (c & 0x80) == 0; })) {
+    out->assign(in.begin(), in.end());
+    return true;
+  }
   iconv_t cd = GetConverter("UTF-16LE", IconvName(codePage));
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   char* src = const_cast<char*>(in.data());
@@ -142,6 +155,11 @@ bool FromWide(UINT codePage, std::u16string_view in, const char* defaultChar, st
               bool* usedDefault) {
   out->clear();
   *usedDefault = false;
+  if (KeepsAscii(codePage) &&
+      std::all_of(in.begin(), in.end(), [](char16_t c) { return c < 0x80; })) {
+    out->assign(in.begin(), in.end());
+    return true;
+  }
   iconv_t cd = GetConverter(IconvName(codePage), "UTF-16LE");
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::string bytes;

@@ -338,6 +338,45 @@ TEST_F(SaveLibrary, WritesThatFailKeepTheLibraryModified) {
     EXPECT_EQ(store->SaveLibrary(0), 1);
   }
   EXPECT_TRUE(store->IsLibraryModified(0));  // still offered for saving
+  // ... and the next save writes every edit.
+  EXPECT_EQ(store->SaveLibrary(0), 1);
+  EXPECT_FALSE(store->IsLibraryModified(0));
+  Rescan();
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(std::string(store->GetSymbolHyperlink(0, i)), std::string(259, 'h')) << i;
+}
+
+// A save leaves a stream alone only while it already holds what the save would write: the
+// skipped streams are byte for byte the same, a stream that decodes to other bytes is written as
+// before, and an edit after a save is saved too.
+TEST_F(SaveLibrary, StreamsThatHoldWhatASaveWritesAreLeftAlone) {
+  TestSymbol odd = MakeSymbol("Odd", 3, SYMF_DESCRIPTION, "", "", "abc");
+  // The description field announces 9 bytes, "abc", NUL, "junk", NUL: it reads as "abc", which
+  // a save writes as 4 bytes.
+  odd.stream.resize(odd.stream.size() - 8);
+  const BYTE field[] = {9, 0, 0, 0, 'a', 'b', 'c', 0, 'j', 'u', 'n', 'k', 0};
+  odd.stream.insert(odd.stream.end(), field, field + sizeof field);
+  Load({MakeSymbol("Plain", 1, SYMF_DESCRIPTION, "", "", "plain"), odd});
+  const std::vector<BYTE> plain = ReadElement(Path(), kSymbolLibraryStorage, "Plain");
+
+  store->SetLibraryDescription(0, "Doors 2");
+  ASSERT_EQ(store->SaveLibrary(0), 1);
+  EXPECT_EQ(ReadElement(Path(), kSymbolLibraryStorage, "Plain"), plain);
+  const std::vector<BYTE> rewritten = ReadElement(Path(), kSymbolLibraryStorage, "Odd");
+  ASSERT_EQ(rewritten.size(), odd.stream.size());  // written from the start, not shortened
+  const std::size_t at = odd.stream.size() - sizeof field;
+  EXPECT_EQ(rewritten[at], 4);
+  EXPECT_EQ(std::string(rewritten.begin() + at + 4, rewritten.begin() + at + 8),
+            std::string("abc\0", 4));
+
+  for (const char* text : {"first", "second"}) {
+    store->SetSymbolDescription(0, FindSymbol(*store, 0, "Plain"), text);
+    ASSERT_EQ(store->SaveLibrary(0), 1);
+    CLibraryStore reader;
+    ASSERT_TRUE(reader.ScanFolder(folder.path().c_str()));
+    ASSERT_TRUE(reader.LoadSymbols(0));
+    EXPECT_STREQ(reader.GetSymbolDescription(0, FindSymbol(reader, 0, "Plain")), text);
+  }
 }
 
 TEST_F(CopySymbol, ADestinationThatCannotTakeTheSymbolFailsTheCopy) {
