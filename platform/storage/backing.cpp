@@ -51,9 +51,17 @@ class FileBacking final : public Backing {
  public:
   FileBacking(int fd, bool writable, std::uint64_t size)
       : fd_(fd), writable_(writable), size_(size) {}
-  ~FileBacking() override { close(fd_); }  // closing drops the lock
+  ~FileBacking() override {
+    (void)Flush();
+    close(fd_);  // closing drops the lock
+  }
 
   HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) override {
+    if (!pending_.empty() && offset < pendingOffset_ + pending_.size() &&
+        pendingOffset_ < offset + count) {
+      HRESULT hr = Flush();
+      if (FAILED(hr)) return hr;
+    }
     if (writable_ || size_ > kWholeReadLimit) return ReadFile(offset, buffer, count);
     // A small file opened for reading is read whole at once: its header, tables and a stream
     // would otherwise take a read each, more than the bytes cost.
@@ -75,15 +83,22 @@ class FileBacking final : public Backing {
     return S_OK;
   }
 
+  // Small writes that continue one another are gathered and reach the file as one, at the
+  // latest before a sync: a rewrite of sectors in a row costs one call, not one per sector.
+  // Once a gathered write fails, every later write and sync fails too, so no commit can take
+  // the file without it.
   HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) override {
-    NoteFileEvent(FileEvent::kWrite);
+    if (FAILED(lost_)) return lost_;
     const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-      ssize_t n = pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? WriteError(errno) : STG_E_WRITEFAULT;
-      done += static_cast<std::size_t>(n);
+    const bool continues = !pending_.empty() && offset == pendingOffset_ + pending_.size();
+    if (count < kGatheredWrite && (continues || pending_.empty()) &&
+        pending_.size() + count <= kGatherLimit) {
+      if (pending_.empty()) pendingOffset_ = offset;
+      pending_.insert(pending_.end(), in, in + count);
+    } else {
+      HRESULT hr = Flush();
+      if (SUCCEEDED(hr)) hr = WriteFile(offset, in, count);
+      if (FAILED(hr)) return hr;
     }
     size_ = std::max(size_, offset + count);
     return S_OK;
@@ -93,6 +108,8 @@ class FileBacking final : public Backing {
 
   HRESULT Reserve(std::uint64_t size) override {
     if (size <= size_) return S_OK;
+    HRESULT hr = Flush();  // the space is taken after the bytes already written
+    if (FAILED(hr)) return hr;
     // A chunk ahead keeps growth to a few calls per operation; when the chunk doesn't fit,
     // exactly what is needed may still.
     std::uint64_t chunk = std::max<std::uint64_t>(kGrowthChunk, size_ / 8);
@@ -102,6 +119,8 @@ class FileBacking final : public Backing {
 
   HRESULT Trim(std::uint64_t size) override {
     if (size >= size_) return S_OK;
+    HRESULT hr = Flush();
+    if (FAILED(hr)) return hr;
     NoteFileEvent(FileEvent::kResize);
     if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return ErrnoToHresult(errno);
     size_ = size;
@@ -109,6 +128,8 @@ class FileBacking final : public Backing {
   }
 
   HRESULT Sync() override {
+    HRESULT hr = Flush();
+    if (FAILED(hr)) return hr;
     NoteFileEvent(FileEvent::kSync);
     return fdatasync(fd_) == 0 ? S_OK : STG_E_WRITEFAULT;
   }
@@ -117,6 +138,28 @@ class FileBacking final : public Backing {
  private:
   static constexpr std::uint64_t kGrowthChunk = 1 << 20;
   static constexpr std::uint64_t kWholeReadLimit = 64 << 10;
+  static constexpr std::size_t kGatheredWrite = 16 << 10;  // larger writes go out at once
+  static constexpr std::size_t kGatherLimit = 1 << 20;
+
+  HRESULT WriteFile(std::uint64_t offset, const char* in, std::size_t count) {
+    NoteFileEvent(FileEvent::kWrite);
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t n = pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? WriteError(errno) : STG_E_WRITEFAULT;
+      done += static_cast<std::size_t>(n);
+    }
+    return S_OK;
+  }
+
+  HRESULT Flush() {
+    if (pending_.empty()) return lost_;
+    HRESULT hr = WriteFile(pendingOffset_, pending_.data(), pending_.size());
+    pending_.clear();
+    if (FAILED(hr)) lost_ = hr;
+    return hr;
+  }
 
   HRESULT ReadFile(std::uint64_t offset, void* buffer, std::size_t count) {
     auto* out = static_cast<char*>(buffer);
@@ -152,8 +195,9 @@ class FileBacking final : public Backing {
     while (size_ < size) {
       std::size_t n =
           static_cast<std::size_t>(std::min<std::uint64_t>(sizeof kZeros, size - size_));
-      HRESULT hr = Write(size_, kZeros, n);
+      HRESULT hr = WriteFile(size_, kZeros, n);
       if (FAILED(hr)) return hr;
+      size_ += n;
     }
     return S_OK;
   }
@@ -162,6 +206,9 @@ class FileBacking final : public Backing {
   bool writable_;
   std::uint64_t size_;
   std::vector<char> whole_;  // a small read-only file, once read
+  std::uint64_t pendingOffset_ = 0;
+  std::vector<char> pending_;  // gathered writes, not in the file yet
+  HRESULT lost_ = S_OK;        // the failure of a gathered write
 };
 
 class MemoryBacking final : public Backing {
