@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +75,7 @@ UINT DecideCodePage() {
 }
 
 std::mutex g_mutex;
-UINT g_codePage = 0;
+std::atomic<UINT> g_codePage{0};
 
 UINT Resolve(UINT codePage) {
   return (codePage == CP_ACP || codePage == CP_THREAD_ACP || codePage == CP_OEMCP) ? GetACP()
@@ -197,14 +198,18 @@ bool FromWide(UINT codePage, std::u16string_view in, const char* defaultChar, st
 }  // namespace
 
 UINT GetACP() {
+  // Asked for per byte by the multibyte helpers: no lock once decided.
+  UINT decided = g_codePage.load(std::memory_order_acquire);
+  if (decided != 0) return decided;
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_codePage == 0) g_codePage = DecideCodePage();
-  return g_codePage;
+  if (g_codePage.load(std::memory_order_relaxed) == 0)
+    g_codePage.store(DecideCodePage(), std::memory_order_release);
+  return g_codePage.load(std::memory_order_relaxed);
 }
 
 void SetAnsiCodePageForTesting(UINT codePage) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_codePage = codePage == 0 ? DecideCodePage() : codePage;
+  g_codePage.store(codePage == 0 ? DecideCodePage() : codePage, std::memory_order_release);
 }
 
 int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, const char* src, int srcBytes, WCHAR* dst,
@@ -263,8 +268,10 @@ std::string Utf8ToAnsi(std::string_view text) {
   return WideToAnsi(wide);
 }
 
-bool IsDBCSLeadByte(BYTE byte) {
-  switch (GetACP()) {
+bool IsDBCSLeadByte(BYTE byte) { return IsDBCSLeadByteEx(GetACP(), byte); }
+
+bool IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
+  switch (codePage) {
     case 932:
       return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case 936:
@@ -277,9 +284,10 @@ bool IsDBCSLeadByte(BYTE byte) {
 }
 
 size_t MbsFitLength(std::string_view text, size_t maxBytes) {
+  const UINT codePage = GetACP();
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t width = IsDBCSLeadByte(static_cast<BYTE>(text[pos])) ? 2 : 1;
+    size_t width = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[pos])) ? 2 : 1;
     if (pos + width > maxBytes || pos + width > text.size()) break;
     pos += width;
   }
@@ -317,12 +325,13 @@ const std::array<BYTE, 256>& UpperTable() {
 }
 
 int CompareBytes(const char* a, const char* b, bool ignoreCase) {
+  const UINT codePage = GetACP();
   const std::array<BYTE, 256>* upper = ignoreCase ? &UpperTable() : nullptr;
   const BYTE* p = reinterpret_cast<const BYTE*>(a);
   const BYTE* q = reinterpret_cast<const BYTE*>(b);
   while (true) {
     BYTE c = *p, d = *q;
-    if (c != 0 && IsDBCSLeadByte(c)) {
+    if (c != 0 && IsDBCSLeadByteEx(codePage, c)) {
       // Both halves of a double-byte character are compared as they are.
       if (c != d) return c < d ? -1 : 1;
       ++p, ++q;

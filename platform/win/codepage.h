@@ -38,6 +38,8 @@ std::string Utf8ToAnsi(std::string_view text);
 
 // True when the byte opens a two-byte character in the ANSI code page.
 bool IsDBCSLeadByte(BYTE byte);
+// The same for a given code page: loops over many bytes ask for the code page once.
+bool IsDBCSLeadByteEx(UINT codePage, BYTE byte);
 
 // The longest prefix of text, at most maxBytes long, that does not split a multibyte character.
 size_t MbsFitLength(std::string_view text, size_t maxBytes);
