@@ -1,9 +1,11 @@
-// Opens the input as a compound file, walks every storage, reads every stream; then, on a
-// copy opened for writing, adds, grows and removes elements. Nothing may crash, hang or leak.
+// Opens the input as a compound file, walks every storage, reads every stream (opened by name
+// and from the storage's listing); then, on a copy opened for writing, adds, grows and removes
+// elements. Nothing may crash, hang or leak.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/storage/child_streams.h"
 #include "platform/storage/storage.h"
 #include "platform/storage/storage_internal.h"
 
@@ -18,6 +20,12 @@ void ReadEverything(IStorage* root) {
   while (!pending.empty()) {
     ComPtr<IStorage> storage = pending.back();
     pending.pop_back();
+    // The streams once more from the storage's listing, in file order (read-only opens only).
+    ChildStreamList list;
+    if (SUCCEEDED(list.List(storage.Get()))) {
+      std::vector<std::uint8_t> bytes;
+      for (std::size_t i : list.FileOrder()) list.Read(i, 1 << 20, &bytes);
+    }
     ComPtr<IEnumSTATSTG> elements;
     if (FAILED(storage->EnumElements(0, nullptr, 0, elements.Put()))) continue;
     STATSTG stat;

@@ -1,5 +1,6 @@
 // The store's readers: the folder scan, loading a library's symbols and fetching a picture.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -192,31 +193,46 @@ BOOL CLibraryStore::LoadSymbols(int library) {
   ChildStreamList streams;
   if (FAILED(streams.List(storage.Get()))) return FALSE;
   const std::vector<SymbolStream> symbols = SymbolStreams(streams);
-  storedAsIs[library].assign(symbols.size(), false);
+  std::vector<bool>& asIs = storedAsIs[library];
+  asIs.assign(symbols.size(), false);
 
   auto* records = static_cast<SymbolRecord*>(
       std::calloc(std::max<std::size_t>(symbols.size(), 1), sizeof(SymbolRecord)));
   if (records == nullptr) return FALSE;
   auto thumbnails = std::make_shared<ThumbnailArena>();
 
-  LONG index = 0;
+  // The streams are read in the order their bytes lie in the file, each record kept in its
+  // list place: the reads run forward through the file instead of jumping about in it.
+  std::vector<std::size_t> listPlace(streams.size(), SIZE_MAX);
+  for (std::size_t k = 0; k < symbols.size(); ++k) listPlace[symbols[k].entry] = k;
+  std::vector<bool> kept(symbols.size(), false);
   std::vector<BYTE> bytes;
-  for (const SymbolStream& symbol : symbols) {
-    // A stream that can't be opened or read is left out, never shown as an empty symbol (a
-    // save would overwrite it). An open stream's size is one its chain in the file backs.
-    ComPtr<IStream> stream;
-    if (FAILED(streams.Open(symbol.entry, kReadMode, stream.Put()))) continue;
-    bytes.resize(static_cast<std::size_t>(
-        std::min<ULONGLONG>(streams.streamSize(symbol.entry), kSymbolStreamLimit)));
-    if (!ReadExactly(stream.Get(), bytes.data(), bytes.size())) continue;
+  for (std::size_t entry : streams.FileOrder()) {
+    const std::size_t k = listPlace[entry];
+    if (k == SIZE_MAX) continue;
+    // A stream that can't be read is left out, never shown as an empty symbol (a save would
+    // overwrite it).
+    if (FAILED(streams.Read(entry, kSymbolStreamLimit, &bytes))) continue;
     // Without memory for its thumbnail a symbol can't be held whole: nothing is loaded.
-    if (!FillRecord(symbol.name, bytes, thumbnails.get(), &records[index])) {
+    if (!FillRecord(symbols[k].name, bytes, thumbnails.get(), &records[k])) {
       std::free(records);
       return FALSE;
     }
-    storedAsIs[library][static_cast<std::size_t>(index)] = StreamHoldsSymbol(records[index], bytes);
+    kept[k] = true;
+    asIs[k] = StreamHoldsSymbol(records[k], bytes);
+  }
+  LONG index = 0;
+  for (std::size_t k = 0; k < symbols.size(); ++k) {
+    if (!kept[k]) continue;
+    if (static_cast<std::size_t>(index) != k) {
+      records[index] = records[k];
+      asIs[static_cast<std::size_t>(index)] = asIs[k];
+    }
     ++index;
   }
+  std::memset(records + index, 0,
+              (symbols.size() - static_cast<std::size_t>(index)) * sizeof *records);
+  std::fill(asIs.begin() + index, asIs.end(), false);
   lib.symbols = records;
   lib.symbolCount = index;
   thumbnailArenas[library] = std::move(thumbnails);

@@ -183,7 +183,8 @@ std::vector<BYTE> EncodeSymbolStream(const SymbolStreamFields& f) {
 }
 
 bool DecodeSymbolStream(std::span<const BYTE> bytes, DecodedSymbolStream* out) {
-  *out = DecodedSymbolStream{};
+  out->fields = SymbolStreamFields{};
+  out->thumbnailInStream = out->hasThumbnail = out->complete = false;
   ByteReader reader(bytes);
   SymbolStreamHeader& h = out->fields.header;
   h.flags = reader.I32();

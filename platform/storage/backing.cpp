@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/storage/file_events.h"
+#include "platform/storage/read_blocks.h"
 
 namespace cfb {
 namespace {
@@ -62,25 +63,15 @@ class FileBacking final : public Backing {
       HRESULT hr = Flush();
       if (FAILED(hr)) return hr;
     }
-    if (writable_ || size_ > kWholeReadLimit) return ReadFile(offset, buffer, count);
-    // A small file opened for reading is read whole at once: its header, tables and a stream
-    // would otherwise take a read each, more than the bytes cost.
-    if (whole_.empty()) {
-      whole_.resize(static_cast<std::size_t>(size_));
-      HRESULT hr = ReadFile(0, whole_.data(), whole_.size());
-      if (FAILED(hr)) {
-        whole_.clear();
-        return hr;
-      }
+    if (writable_) return ReadFile(offset, buffer, count);
+    // A file opened for reading can't change under this engine: its header, tables and small
+    // streams are read in blocks where that saves reads (a small file whole, at once).
+    if (!blocks_) {
+      blocks_ = std::make_unique<ReadBlocks>(
+          size_,
+          [this](std::uint64_t at, void* bytes, std::size_t n) { return ReadFile(at, bytes, n); });
     }
-    auto* out = static_cast<char*>(buffer);
-    std::size_t have =
-        offset < whole_.size()
-            ? std::min<std::size_t>(count, whole_.size() - static_cast<std::size_t>(offset))
-            : 0;
-    if (have != 0) std::memcpy(out, whole_.data() + offset, have);
-    std::memset(out + have, 0, count - have);
-    return S_OK;
+    return blocks_->Read(offset, buffer, count);
   }
 
   // Small writes that continue one another are gathered and reach the file as one, at the
@@ -137,7 +128,6 @@ class FileBacking final : public Backing {
 
  private:
   static constexpr std::uint64_t kGrowthChunk = 1 << 20;
-  static constexpr std::uint64_t kWholeReadLimit = 64 << 10;
   static constexpr std::size_t kGatheredWrite = 16 << 10;  // larger writes go out at once
   static constexpr std::size_t kGatherLimit = 1 << 20;
 
@@ -205,7 +195,7 @@ class FileBacking final : public Backing {
   int fd_;
   bool writable_;
   std::uint64_t size_;
-  std::vector<char> whole_;  // a small read-only file, once read
+  std::unique_ptr<ReadBlocks> blocks_;  // a read-only file's, made at the first read
   std::uint64_t pendingOffset_ = 0;
   std::vector<char> pending_;  // gathered writes, not in the file yet
   HRESULT lost_ = S_OK;        // the failure of a gathered write

@@ -21,13 +21,22 @@ class ChildStreamList {
   ULONGLONG streamSize(std::size_t i) const { return entries_[i].size; }
   // Opens stream i as OpenStream opens it by name (same modes, same errors).
   HRESULT Open(std::size_t i, DWORD mode, IStream** stream) const;
+  // Reads stream i whole, or its first limit bytes, into bytes, as opening it for reading and
+  // reading would (same errors) but without a stream object. bytes is sized only once the
+  // stream's chain in the file is found long enough.
+  HRESULT Read(std::size_t i, std::size_t limit, std::vector<std::uint8_t>* bytes);
+  // The streams' indices in the order their bytes lie in the file: reading them in this order
+  // runs forward through the file. Streams whose place can't be told come last, in list order.
+  std::vector<std::size_t> FileOrder() const;
 
  private:
   struct Entry {
     std::u16string name;
     ULONGLONG size = 0;
+    std::uint64_t place = 0;  // where the stream's bytes start in the file
     std::uint32_t id = 0;
   };
   ComPtr<IStorage> storage_;
   std::vector<Entry> entries_;
+  std::vector<std::uint32_t> chain_;  // kept between reads: one allocation for all
 };

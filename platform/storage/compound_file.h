@@ -53,6 +53,7 @@ class CompoundFile {
   bool Writable() const { return backing_->Writable(); }
   const DirEntry& Entry(std::uint32_t id) const { return dir_.at(id); }
   Directory& dir() { return dir_; }
+  const Directory& dir() const { return dir_; }
 
   // Elements. CreateElement adds an empty stream or storage under storage (the name must be
   // free); DestroyElement removes an element and everything under it.
@@ -72,6 +73,9 @@ class CompoundFile {
   // size crosses the cutoff.
   HRESULT SetStreamSize(std::uint32_t id, StreamChain* chain, std::uint64_t size);
   HRESULT LoadChain(std::uint32_t id, StreamChain* chain);
+  // Where the stream's first byte lies in the file, for reading many streams in file order;
+  // UINT64_MAX for an empty stream or a start that lies outside the file's sectors.
+  std::uint64_t DataPlace(std::uint32_t id) const;
 
   // Elements held open by an object: a second open is refused, destroying one too.
   bool IsOpen(std::uint32_t id) const { return open_.count(id) != 0; }

@@ -27,10 +27,10 @@ HRESULT CopyStream(CompoundFile* file, std::uint32_t id, IStorage* dest) {
   }
 }
 
-HRESULT OpenOrCreateStorage(IStorage* dest, const std::u16string& name, IStorage** out) {
-  HRESULT hr = dest->OpenStorage(name.c_str(), nullptr, kChildMode, nullptr, 0, out);
+HRESULT OpenOrCreateStorage(IStorage* dest, const OLECHAR* name, IStorage** out) {
+  HRESULT hr = dest->OpenStorage(name, nullptr, kChildMode, nullptr, 0, out);
   if (hr != STG_E_FILENOTFOUND) return hr;
-  return dest->CreateStorage(name.c_str(), STGM_CREATE | kChildMode, 0, 0, out);
+  return dest->CreateStorage(name, STGM_CREATE | kChildMode, 0, 0, out);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ HRESULT CopyTree(CompoundFile* file, std::uint32_t source, IStorage* dest) {
         hr = CopyStream(file, child, job.dest.Get());
       } else {
         ComPtr<IStorage> sub;
-        hr = OpenOrCreateStorage(job.dest.Get(), entry.name, sub.Put());
+        hr = OpenOrCreateStorage(job.dest.Get(), entry.name.c_str(), sub.Put());
         if (SUCCEEDED(hr)) pending.push_back({child, std::move(sub)});
       }
       if (FAILED(hr)) return hr;

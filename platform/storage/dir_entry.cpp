@@ -1,38 +1,45 @@
 #include "platform/storage/dir_entry.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/storage/upper_case.h"
-#include "platform/win/byte_reader.h"
 #include "platform/win/le.h"
 
 namespace cfb {
 
+void ElementName::assign(const char16_t* units, std::size_t count) {
+  length_ = static_cast<std::uint8_t>(std::min(count, kMaxNameChars));
+  std::copy(units, units + length_, units_);
+  std::fill(units_ + length_, std::end(units_), u'\0');
+}
+
 DirEntry DecodeDirEntry(const std::uint8_t* bytes, bool version3) {
-  ByteReader in(bytes, kDirEntrySize);
   DirEntry e;
-  char16_t units[32];
-  for (auto& u : units) u = static_cast<char16_t>(in.U16());
-  std::uint16_t nameBytes = in.U16();
-  std::size_t length = nameBytes >= 2 ? nameBytes / 2 - 1 : 0;
-  if (length > kMaxNameChars) length = kMaxNameChars;
+  std::size_t nameBytes = GetU16(bytes + kOffNameLength);
+  std::size_t length = std::min(nameBytes >= 2 ? nameBytes / 2 - 1 : 0, kMaxNameChars);
+  char16_t units[kMaxNameChars];
   std::size_t n = 0;
-  while (n < length && units[n] != 0) ++n;
+  for (; n < length; ++n) {
+    units[n] = static_cast<char16_t>(GetU16(bytes + kOffName + 2 * n));
+    if (units[n] == 0) break;
+  }
   e.name.assign(units, n);
-  e.type = in.U8();
-  e.color = in.U8();
-  e.left = in.U32();
-  e.right = in.U32();
-  e.child = in.U32();
-  e.clsid.Data1 = in.U32();
-  e.clsid.Data2 = in.U16();
-  e.clsid.Data3 = in.U16();
-  in.ReadBytes(e.clsid.Data4, 8);
-  e.stateBits = in.U32();
-  e.creationTime = in.U64();
-  e.modifiedTime = in.U64();
-  e.start = in.U32();
-  e.size = in.U64();
+  e.type = bytes[kOffObjectType];
+  e.color = bytes[kOffColor];
+  e.left = GetU32(bytes + kOffLeft);
+  e.right = GetU32(bytes + kOffRight);
+  e.child = GetU32(bytes + kOffChild);
+  e.clsid.Data1 = GetU32(bytes + kOffEntryClsid);
+  e.clsid.Data2 = GetU16(bytes + kOffEntryClsid + 4);
+  e.clsid.Data3 = GetU16(bytes + kOffEntryClsid + 6);
+  std::memcpy(e.clsid.Data4, bytes + kOffEntryClsid + 8, 8);
+  e.stateBits = GetU32(bytes + kOffStateBits);
+  e.creationTime = GetU64(bytes + kOffCreationTime);
+  e.modifiedTime = GetU64(bytes + kOffModifiedTime);
+  e.start = GetU32(bytes + kOffStartSector);
+  e.size = GetU64(bytes + kOffStreamSize);
   if (version3) e.size &= 0xFFFFFFFFu;
   return e;
 }

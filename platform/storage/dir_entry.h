@@ -11,8 +11,33 @@
 
 namespace cfb {
 
+// An element's name (at most kMaxNameChars units), kept in its entry: a directory of many entries
+// is decoded without an allocation per name.
+class ElementName {
+ public:
+  ElementName() = default;
+  ElementName& operator=(std::u16string_view name) {
+    assign(name.data(), name.size());
+    return *this;
+  }
+  // Takes at most kMaxNameChars units.
+  void assign(const char16_t* units, std::size_t count);
+
+  std::size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+  char16_t operator[](std::size_t i) const { return units_[i]; }
+  const char16_t* c_str() const { return units_; }  // ends in a NUL
+  std::u16string_view view() const { return {units_, length_}; }
+  operator std::u16string_view() const { return view(); }  // NOLINT: reads as the name it holds
+  friend bool operator==(const ElementName& a, std::u16string_view b) { return a.view() == b; }
+
+ private:
+  char16_t units_[kMaxNameChars + 1] = {};
+  std::uint8_t length_ = 0;
+};
+
 struct DirEntry {
-  std::u16string name;  // at most kMaxNameChars units
+  ElementName name;
   std::uint8_t type = kTypeUnused;
   std::uint8_t color = kBlack;
   std::uint32_t left = kNoStream;

@@ -58,8 +58,11 @@ class StorageObject final : public ComObject<IStorage> {
 
   CompoundFile* file() const { return file_.get(); }
   std::uint32_t id() const { return id_; }
-  // Opens the child stream with this entry id (child_streams.cpp).
+  // Opens the child stream with this entry id, or reads it (up to limit bytes) with sectors as
+  // room for its chain (child_streams.cpp).
   HRESULT OpenChildStream(std::uint32_t id, DWORD mode, IStream** out);
+  HRESULT ReadChildStream(std::uint32_t id, std::size_t limit, std::vector<std::uint32_t>* sectors,
+                          std::vector<std::uint8_t>* bytes);
   bool ReadOnly() const { return (mode_ & 3) == STGM_READ && !file_->Writable(); }
 
  private:
@@ -67,6 +70,7 @@ class StorageObject final : public ComObject<IStorage> {
   const IID& InterfaceId() const override { return IID_IStorage; }
   HRESULT CanChange() const;
   HRESULT CheckChildMode(DWORD mode) const;
+  HRESULT CheckChildStream(std::uint32_t id, DWORD mode) const;
   // Finds name for a create: replaced when mode has STGM_CREATE, else an error.
   HRESULT PrepareCreate(const std::u16string& name, DWORD mode, std::uint8_t type,
                         std::uint32_t* id);
@@ -122,7 +126,7 @@ class EnumObject final : public ComObject<IEnumSTATSTG> {
 HRESULT CopyTree(CompoundFile* file, std::uint32_t source, IStorage* dest);
 
 // Fills stat from an entry; the name is copied with CoTaskMemAlloc unless flag says NONAME.
-HRESULT FillStat(const DirEntry& entry, const std::u16string& name, DWORD mode, DWORD flag,
+HRESULT FillStat(const DirEntry& entry, std::u16string_view name, DWORD mode, DWORD flag,
                  STATSTG* stat);
 
 }  // namespace cfb

@@ -14,14 +14,15 @@ bool WantsWrite(DWORD mode) { return (mode & kAccessMask) != STGM_READ; }
 
 }  // namespace
 
-HRESULT FillStat(const DirEntry& entry, const std::u16string& name, DWORD mode, DWORD flag,
+HRESULT FillStat(const DirEntry& entry, std::u16string_view name, DWORD mode, DWORD flag,
                  STATSTG* stat) {
   if (stat == nullptr) return STG_E_INVALIDPOINTER;
   std::memset(stat, 0, sizeof *stat);
   if (flag != STATFLAG_NONAME) {
     auto* copy = static_cast<OLECHAR*>(CoTaskMemAlloc((name.size() + 1) * sizeof(OLECHAR)));
     if (copy == nullptr) return STG_E_INSUFFICIENTMEMORY;
-    std::memcpy(copy, name.c_str(), (name.size() + 1) * sizeof(OLECHAR));
+    std::memcpy(copy, name.data(), name.size() * sizeof(OLECHAR));
+    copy[name.size()] = 0;
     stat->pwcsName = copy;
   }
   stat->type = entry.type == kTypeStream ? STGTY_STREAM : STGTY_STORAGE;
@@ -169,8 +170,8 @@ HRESULT StorageObject::Commit(DWORD) {
 
 HRESULT StorageObject::Stat(STATSTG* stat, DWORD flag) {
   const DirEntry& entry = file_->Entry(id_);
-  std::u16string name = id_ == 0 ? AnsiToWide(file_->path, CP_UTF8) : entry.name;
-  return FillStat(entry, name, mode_, flag, stat);
+  if (id_ != 0) return FillStat(entry, entry.name, mode_, flag, stat);
+  return FillStat(entry, AnsiToWide(file_->path, CP_UTF8), mode_, flag, stat);
 }
 
 HRESULT StorageObject::CopyTo(DWORD, const IID*, SNB, IStorage* dest) {

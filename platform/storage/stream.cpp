@@ -36,6 +36,18 @@ HRESULT CompoundFile::LoadChain(std::uint32_t id, StreamChain* chain) {
   return S_OK;
 }
 
+std::uint64_t CompoundFile::DataPlace(std::uint32_t id) const {
+  const DirEntry& e = dir_.at(id);
+  if (e.type != kTypeStream || e.size == 0) return UINT64_MAX;
+  std::uint64_t at = UINT64_MAX;
+  if (e.size < kMiniStreamCutoff) {
+    if (FAILED(MiniSectorOffset(e.start, &at))) return UINT64_MAX;
+  } else if (e.start < sectorLimit_) {
+    at = SectorOffset(e.start);
+  }
+  return at;
+}
+
 HRESULT CompoundFile::ReadChain(const StreamChain& chain, std::uint64_t offset, void* buffer,
                                 std::size_t count) {
   auto* out = static_cast<std::uint8_t*>(buffer);

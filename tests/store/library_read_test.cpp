@@ -370,3 +370,41 @@ TEST(LoadSymbols, ElementNamesTheCodePageCannotHoldAreLeftOut) {
   EXPECT_EQ(Thumbnail(store, 0, 0), AsString(SeedThumbnail(1)));
   SetAnsiCodePageForTesting(0);
 }
+
+TEST(LoadSymbols, RecordsFollowTheListingWhereverTheStreamsLieAndUnreadableOnesLeaveNoGap) {
+  TestFolder folder;
+  LibrarySpec spec;
+  // Written from the last name to the first: the streams lie in the file against name order.
+  for (int seed = 6; seed >= 1; --seed)
+    spec.symbols.push_back(MakeSymbol(std::string(1, static_cast<char>('A' + seed - 1)), seed));
+  const std::string path = folder.File("a.kvsl");
+  WriteLibrary(path, spec);
+  // "C" and "E" get a start past the end of the mini stream: they can't be read.
+  std::vector<BYTE> bytes = FileBytes(path);
+  int damaged = 0;
+  for (std::size_t at = 512; at + 128 <= bytes.size(); at += 128) {
+    const bool named = (bytes[at] == 'C' || bytes[at] == 'E') && bytes[at + 1] == 0 &&
+                       bytes[at + 2] == 0 && bytes[at + 64] == 4 && bytes[at + 66] == 2;
+    if (!named) continue;
+    // The symbol stream, not the picture of the same name.
+    std::uint32_t size = 0;
+    std::memcpy(&size, &bytes[at + 120], 4);
+    if (size != spec.symbols[static_cast<std::size_t>(6 - (bytes[at] - 'A' + 1))].stream.size())
+      continue;
+    std::memcpy(&bytes[at + 116], "\xF0\xFF\x00\x00", 4);
+    ++damaged;
+  }
+  ASSERT_EQ(damaged, 2);
+  WriteText(path, std::string(bytes.begin(), bytes.end()));
+
+  CLibraryStore store;
+  ASSERT_TRUE(store.ScanFolder(folder.path().c_str()));
+  ASSERT_EQ(store.LoadSymbols(0), TRUE);
+  ASSERT_EQ(store.GetSymbolCount(0), 4);
+  const char* names[] = {"A", "B", "D", "F"};
+  const int seeds[] = {1, 2, 4, 6};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_STREQ(store.GetSymbolName(0, i), names[i]);
+    EXPECT_EQ(Thumbnail(store, 0, i), AsString(SeedThumbnail(seeds[i]))) << names[i];
+  }
+}

@@ -1,7 +1,9 @@
 // Damaged files: a valid file with bytes flipped or cut, and the exact error each gives.
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
+#include "platform/storage/child_streams.h"
 #include "tests/platform/storage/storage_test_util.h"
 
 namespace {
@@ -62,6 +64,24 @@ class Damage : public ::testing::Test {
     for (const char16_t* name : {u"big", u"small"}) {
       ComPtr<IStream> stream;
       out += " " + Code(root->OpenStream(name, nullptr, kRead, 0, stream.Put()));
+    }
+    return out;
+  }
+
+  // The same as Outcome, with "big" and "small" read from the root's listing instead of opened
+  // by name.
+  std::string ListedOutcome(std::vector<std::uint8_t> bytes) const {
+    ComPtr<IStorage> root;
+    HRESULT hr = StgOpenStorageOnBytes(std::move(bytes), kRead, root.Put());
+    std::string out = Code(hr);
+    if (FAILED(hr)) return out;
+    ChildStreamList list;
+    if (FAILED(list.List(root.Get()))) return out + " unlisted";
+    for (const char16_t* name : {u"big", u"small"}) {
+      std::size_t i = 0;
+      while (i < list.size() && list.name(i) != name) ++i;
+      std::vector<std::uint8_t> read;
+      out += " " + Code(i == list.size() ? STG_E_FILENOTFOUND : list.Read(i, SIZE_MAX, &read));
     }
     return out;
   }
@@ -143,6 +163,7 @@ TEST_F(Damage, EachFaultGivesItsError) {
     std::vector<std::uint8_t> bytes = good_;
     c.damage(&bytes);
     EXPECT_EQ(Outcome(bytes), c.outcome) << c.what;
+    EXPECT_EQ(ListedOutcome(bytes), c.outcome) << c.what;
   }
 }
 
@@ -191,6 +212,7 @@ TEST_F(Damage, FatSectorReadOnDemandReportsItsDamageOnItsChain) {
     std::vector<std::uint8_t> bytes = good_;
     SetU32(&bytes, tailEntry, c.next);
     EXPECT_EQ(Outcome(bytes), c.outcome) << c.what;
+    EXPECT_EQ(ListedOutcome(bytes), c.outcome) << c.what;
   }
 }
 

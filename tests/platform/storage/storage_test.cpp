@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 
+#include "platform/storage/child_streams.h"
 #include "platform/storage/objects.h"
 #include "tests/platform/storage/storage_test_util.h"
 
@@ -328,6 +330,54 @@ TEST(Storage, EnumerationAndStat) {
   EXPECT_EQ(stat.type, static_cast<DWORD>(STGTY_STORAGE));
   EXPECT_EQ(stat.grfMode, kCreate);
   CoTaskMemFree(stat.pwcsName);
+}
+
+// Streams read from a storage's listing: the bytes and errors of opening them by name, in the
+// order their bytes lie in the file.
+TEST(ChildStreamList, ReadsStreamsAsOpenedOnesInFileOrder) {
+  TempFolder temp;
+  std::string path = temp.File("list.kvsl");
+  constexpr int kStreams = 400;  // 400 x 300 bytes: the file is read in blocks, not whole
+  auto name = [](int i) {
+    char text[8];
+    std::snprintf(text, sizeof text, "s%03d", i);
+    return std::string(text);
+  };
+  {
+    ComPtr<IStorage> root = CreateFile(path);
+    for (int i = kStreams; i-- > 0;)  // the last name's bytes come first in the file
+      ASSERT_EQ(PutStream(root.Get(), name(i), Pattern(300, i)), S_OK);
+    ASSERT_EQ(PutStream(root.Get(), "big", Pattern(9000, 1)), S_OK);
+    ComPtr<IStorage> sub;
+    ASSERT_EQ(root->CreateStorage(u"sub", kCreate, 0, 0, sub.Put()), S_OK);
+  }
+  ChildStreamList list;
+  {
+    ComPtr<IStorage> writable = OpenFile(path);
+    EXPECT_EQ(list.List(writable.Get()), STG_E_ACCESSDENIED);
+  }
+  ComPtr<IStorage> root = OpenFile(path, kRead);
+  ASSERT_EQ(list.List(root.Get()), S_OK);
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(kStreams + 1));  // the storage is passed over
+  EXPECT_EQ(list.name(0), u"big");
+  std::vector<std::size_t> order = list.FileOrder();
+  ASSERT_EQ(order.size(), list.size());
+  for (int k = 0; k < kStreams; ++k) EXPECT_EQ(order[k], static_cast<std::size_t>(kStreams - k));
+  EXPECT_EQ(order[kStreams], 0u);  // "big" was written last
+
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i : order) {
+    ASSERT_EQ(list.Read(i, SIZE_MAX, &bytes), S_OK);
+    EXPECT_EQ(bytes, GetStream(root.Get(), WideToAnsi(list.name(i), CP_UTF8)));
+  }
+  ASSERT_EQ(list.Read(0, 100, &bytes), S_OK);  // cut at the limit
+  const std::vector<std::uint8_t> big = Pattern(9000, 1);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(big.begin(), big.begin() + 100));
+  ComPtr<IStream> open;
+  ASSERT_EQ(root->OpenStream(u"s007", nullptr, kRead, 0, open.Put()), S_OK);
+  EXPECT_EQ(list.Read(1 + 7, SIZE_MAX, &bytes), STG_E_ACCESSDENIED);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(list.Read(list.size(), SIZE_MAX, &bytes), STG_E_FILENOTFOUND);
 }
 
 TEST(Storage, UnnamedFileAndCopyTo) {
