@@ -12,6 +12,19 @@ namespace {
 // handful of rounds always settles.
 constexpr int kMaxPlacementRounds = 64;
 
+// A commit moves only the table sectors it changed, so a file committed many times in small
+// steps ends up with its tables in as many runs, and every open reads them one run at a time.
+// Past this many runs (or one per 8 sectors of a large table) a commit moves the whole table
+// into its one appended run.
+constexpr std::size_t kMaxTableRuns = 16;
+
+bool Scattered(const std::vector<std::uint32_t>& chain) {
+  std::size_t runs = 0;
+  for (std::size_t i = 0; i < chain.size(); ++i)
+    if (i == 0 || chain[i] != chain[i - 1] + 1) ++runs;
+  return runs > std::max(kMaxTableRuns, chain.size() / 8);
+}
+
 }  // namespace
 
 bool CompoundFile::HasChanges() const {
@@ -101,6 +114,12 @@ void CompoundFile::MarkTableSectors() {
 
 HRESULT CompoundFile::PlaceTables() {
   ReleaseMiniReserve();
+  if (Scattered(dirChain_))
+    for (std::uint32_t k = 0; k < dirChain_.size(); ++k) dir_.Edit(k * dir_.perSector());
+  if (Scattered(miniFatChain_))
+    for (std::uint32_t k = 0; k < miniFatChain_.size(); ++k) miniFat_.Touch(k);
+  if (Scattered(fatSectors_))
+    for (std::uint32_t k = 0; k < fatSectors_.size(); ++k) fat_.Touch(k);
   for (int round = 0; round < kMaxPlacementRounds; ++round) {
     MarkTableSectors();
     std::vector<TableSlot> slots;

@@ -62,8 +62,9 @@ class AllocTable {
   // Frees chain[from...] and ends the chain at chain[from - 1].
   void Truncate(std::vector<std::uint32_t>* chain, std::size_t from);
 
-  // Table sectors changed since the last ClearDirty (the last commit).
+  // Table sectors changed since the last ClearDirty (the last commit); Touch marks one as if.
   const DirtySet& dirty() const { return dirty_; }
+  void Touch(std::uint32_t index) { dirty_.Mark(index); }
   void ClearDirty() { dirty_.Clear(); }
 
  private:

@@ -262,4 +262,62 @@ TEST(CommitProtocol, NoWriteTouchesTheCommittedStateAndTheHeaderIsSyncedOnBothSi
   }
 }
 
+// Counts the reads made of a file held in memory.
+class CountedDisk final : public cfb::Backing {
+ public:
+  CountedDisk(const std::vector<std::uint8_t>& bytes, int* reads)
+      : disk_(cfb::MakeMemoryBacking(bytes, true)), reads_(reads) {}
+  HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) override {
+    ++*reads_;
+    return disk_->Read(offset, buffer, count);
+  }
+  HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) override {
+    return disk_->Write(offset, buffer, count);
+  }
+  std::uint64_t Size() const override { return disk_->Size(); }
+  HRESULT Reserve(std::uint64_t size) override { return disk_->Reserve(size); }
+  HRESULT Trim(std::uint64_t size) override { return disk_->Trim(size); }
+  HRESULT Sync() override { return S_OK; }
+  bool Writable() const override { return true; }
+
+ private:
+  std::unique_ptr<cfb::Backing> disk_;
+  int* reads_;
+};
+
+// A file committed in many small steps (each moves the few table sectors it changed) keeps its
+// tables in a few runs, which an open reads in as many calls; the commits that gather a scattered
+// table keep to the protocol like any other.
+TEST(CommitProtocol, TablesOfAFileCommittedInSmallStepsStayInAFewRuns) {
+  std::vector<std::uint8_t> disk;
+  Model model;
+  Model pending;
+  int faults = 0;
+  std::mt19937 random(5);
+  for (int open = 0; open < 60 && faults == 0; ++open) {
+    std::unique_ptr<cfb::CompoundFile> file;
+    auto watched = std::make_unique<WatchedDisk>(&disk, &pending, &faults);
+    ASSERT_EQ(open == 0 ? cfb::CompoundFile::Create(std::move(watched), &file)
+                        : cfb::CompoundFile::Open(std::move(watched), &file),
+              S_OK);
+    ComPtr<IStorage> root(new cfb::StorageObject(std::move(file), 0, kReadWrite), false);
+    // First 150 symbols, then one made or replaced per commit, each with a picture-sized stream.
+    for (int i = 0; i < (open == 0 ? 150 : 1); ++i) {
+      std::string name = "symbol " + std::to_string(open == 0 ? i : random() % 200);
+      model[name] = Pattern(100 + random() % 200, static_cast<unsigned>(random()));
+      ASSERT_EQ(PutStream(root.Get(), name, model[name]), S_OK);
+      model["picture " + name] = Pattern(8000, static_cast<unsigned>(random()));
+      ASSERT_EQ(PutStream(root.Get(), "picture " + name, model["picture " + name]), S_OK);
+    }
+    pending = model;
+  }
+  std::string fault;
+  ASSERT_EQ(Decode(disk, &fault), model) << fault;
+  int reads = 0;
+  std::unique_ptr<cfb::CompoundFile> file;
+  ASSERT_EQ(cfb::CompoundFile::Open(std::make_unique<CountedDisk>(disk, &reads), &file), S_OK);
+  // Scattered, the tables took over 80 reads here; gathered, about 30.
+  EXPECT_LE(reads, 45) << reads;
+}
+
 }  // namespace
