@@ -83,7 +83,7 @@ bool ReadHeader(const char* path, SymlibHeader* header) {
 
 // The ANSI name of an element; empty when the code page can't spell it, so that it could not
 // address the element again. Names in ASCII, nearly all, take no conversion.
-std::string SymbolStreamName(const std::u16string& wide) {
+std::string SymbolStreamName(std::u16string_view wide) {
   if (std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x80; }))
     return std::string(wide.begin(), wide.end());
   std::string name = WideToAnsi(wide, CP_THREAD_ACP);

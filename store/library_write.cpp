@@ -68,9 +68,8 @@ Saved SaveSymbol(IStorage* storage, const SymbolRecord& r) {
 bool StreamHoldsSymbol(const SymbolRecord& r, std::span<const BYTE> stored) {
   // A save writes the stream from the start without shortening: when the bytes it would write
   // are the ones the stream starts with, writing them changes nothing.
-  if (!ThumbnailHeld(r.thumbnail, r.thumbnailStoredSize)) return false;
-  const std::vector<BYTE> bytes = EncodeSymbolStream(FieldsOf(r));
-  return bytes.size() <= stored.size() && std::equal(bytes.begin(), bytes.end(), stored.begin());
+  return ThumbnailHeld(r.thumbnail, r.thumbnailStoredSize) &&
+         SymbolStreamStartsWith(stored, FieldsOf(r));
 }
 
 int CLibraryStore::SaveLibrary(int library) {

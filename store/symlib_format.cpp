@@ -55,16 +55,64 @@ void PutLong(BYTE* out, LONG value) { PutU32(out, static_cast<std::uint32_t>(val
 
 LONG GetLong(const BYTE* in) { return static_cast<LONG>(GetU32(in)); }
 
-void AppendLong(std::vector<BYTE>* out, LONG value) {
+// Where an encoded symbol stream goes, piece by piece: appended to bytes, or compared with the
+// bytes a stream holds.
+struct AppendingSink {
+  std::vector<BYTE>* out;
+  bool Put(const BYTE* bytes, std::size_t count) {
+    out->insert(out->end(), bytes, bytes + count);
+    return true;
+  }
+};
+
+struct MatchingSink {
+  std::span<const BYTE> stored;
+  std::size_t at = 0;
+  // False at the first piece the stored bytes don't continue with.
+  bool Put(const BYTE* bytes, std::size_t count) {
+    if (count > stored.size() - at) return false;
+    if (count != 0 && std::memcmp(stored.data() + at, bytes, count) != 0) return false;
+    at += count;
+    return true;
+  }
+};
+
+template <typename Sink>
+bool PutLongTo(Sink* sink, LONG value) {
   BYTE bytes[4];
   PutLong(bytes, value);
-  out->insert(out->end(), bytes, bytes + 4);
+  return sink->Put(bytes, 4);
 }
 
-void AppendText(std::vector<BYTE>* out, std::string_view text) {
-  AppendLong(out, static_cast<LONG>(text.size() + 1));
-  out->insert(out->end(), text.begin(), text.end());
-  out->push_back(0);
+template <typename Sink>
+bool PutTextTo(Sink* sink, std::string_view text) {
+  static const BYTE kNul = 0;
+  return PutLongTo(sink, static_cast<LONG>(text.size() + 1)) &&
+         sink->Put(reinterpret_cast<const BYTE*>(text.data()), text.size()) && sink->Put(&kNul, 1);
+}
+
+// The stream's bytes in order: header, thumbnail, then the fields the header's flags name. False
+// when the sink stopped taking them.
+template <typename Sink>
+bool PutSymbolStream(const SymbolStreamFields& f, Sink* sink) {
+  const SymbolStreamHeader& h = f.header;
+  for (LONG value : {h.flags, h.thumbnailStoredSize, h.thumbnailRawSize, h.pictureStoredSize,
+                     h.pictureRawSize}) {
+    if (!PutLongTo(sink, value)) return false;
+  }
+  if (!sink->Put(f.thumbnail.data(), f.thumbnail.size())) return false;
+  if ((h.flags & SYMF_NAME) && !PutTextTo(sink, f.name)) return false;
+  if ((h.flags & SYMF_HYPERLINK) && !PutTextTo(sink, f.hyperlink)) return false;
+  if ((h.flags & SYMF_DESCRIPTION) && !PutTextTo(sink, f.description)) return false;
+  if ((h.flags & SYMF_PARTID) && !PutTextTo(sink, f.partId)) return false;
+  if (h.flags & SYMF_SCALE) {
+    BYTE bits[SCALE_FIELD_SIZE];
+    std::uint64_t raw;
+    std::memcpy(&raw, &f.scale, sizeof raw);
+    PutU64(bits, raw);
+    if (!PutLongTo(sink, SCALE_FIELD_SIZE) || !sink->Put(bits, SCALE_FIELD_SIZE)) return false;
+  }
+  return true;
 }
 
 // A length-prefixed field; false (and the reader failed) when it does not fit the stream.
@@ -161,25 +209,14 @@ std::vector<BYTE> EncodeSymbolStream(const SymbolStreamFields& f) {
   std::vector<BYTE> out;
   out.reserve(SYMBOL_STREAM_HEADER_SIZE + f.thumbnail.size() + f.name.size() + f.hyperlink.size() +
               f.description.size() + f.partId.size() + 48);
-  const SymbolStreamHeader& h = f.header;
-  for (LONG value : {h.flags, h.thumbnailStoredSize, h.thumbnailRawSize, h.pictureStoredSize,
-                     h.pictureRawSize}) {
-    AppendLong(&out, value);
-  }
-  out.insert(out.end(), f.thumbnail.begin(), f.thumbnail.end());
-  if (h.flags & SYMF_NAME) AppendText(&out, f.name);
-  if (h.flags & SYMF_HYPERLINK) AppendText(&out, f.hyperlink);
-  if (h.flags & SYMF_DESCRIPTION) AppendText(&out, f.description);
-  if (h.flags & SYMF_PARTID) AppendText(&out, f.partId);
-  if (h.flags & SYMF_SCALE) {
-    AppendLong(&out, SCALE_FIELD_SIZE);
-    BYTE bits[SCALE_FIELD_SIZE];
-    std::uint64_t raw;
-    std::memcpy(&raw, &f.scale, sizeof raw);
-    PutU64(bits, raw);
-    out.insert(out.end(), bits, bits + SCALE_FIELD_SIZE);
-  }
+  AppendingSink sink{&out};
+  PutSymbolStream(f, &sink);
   return out;
+}
+
+bool SymbolStreamStartsWith(std::span<const BYTE> stored, const SymbolStreamFields& f) {
+  MatchingSink sink{stored};
+  return PutSymbolStream(f, &sink);
 }
 
 bool DecodeSymbolStream(std::span<const BYTE> bytes, DecodedSymbolStream* out) {

@@ -102,6 +102,8 @@ struct SymbolStreamFields {
 
 // The stream's bytes: header, thumbnail, then the fields the header's flags name.
 std::vector<BYTE> EncodeSymbolStream(const SymbolStreamFields& fields);
+// True when stored begins with EncodeSymbolStream(fields), found without building those bytes.
+bool SymbolStreamStartsWith(std::span<const BYTE> stored, const SymbolStreamFields& fields);
 
 // What a stream held. Views point into the decoded bytes.
 struct DecodedSymbolStream {

@@ -60,7 +60,7 @@ HRESULT ChildStreamList::List(IStorage* storage) {
   for (std::uint32_t id : ids) {
     const cfb::DirEntry& entry = file.Entry(id);
     if (entry.type == cfb::kTypeStream)
-      entries_.push_back({std::u16string(entry.name.view()), entry.size, file.DataPlace(id), id});
+      entries_.push_back({entry.name.view(), entry.size, file.DataPlace(id), id});
   }
   storage_ = ComPtr<IStorage>(storage, true);
   return S_OK;
@@ -84,8 +84,11 @@ HRESULT ChildStreamList::Read(std::size_t i, std::size_t limit, std::vector<std:
 std::vector<std::size_t> ChildStreamList::FileOrder() const {
   std::vector<std::size_t> order(entries_.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+  auto before = [this](std::size_t a, std::size_t b) {
     return entries_[a].place < entries_[b].place;
-  });
+  };
+  // A library written in name order lies in that order already.
+  if (!std::is_sorted(order.begin(), order.end(), before))
+    std::stable_sort(order.begin(), order.end(), before);
   return order;
 }

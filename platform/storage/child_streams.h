@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/storage/storage.h"
@@ -17,7 +17,8 @@ class ChildStreamList {
   HRESULT List(IStorage* storage);
 
   std::size_t size() const { return entries_.size(); }
-  const std::u16string& name(std::size_t i) const { return entries_[i].name; }
+  // Valid while the list lives (the file's directory can't change meanwhile).
+  std::u16string_view name(std::size_t i) const { return entries_[i].name; }
   ULONGLONG streamSize(std::size_t i) const { return entries_[i].size; }
   // Opens stream i as OpenStream opens it by name (same modes, same errors).
   HRESULT Open(std::size_t i, DWORD mode, IStream** stream) const;
@@ -31,7 +32,7 @@ class ChildStreamList {
 
  private:
   struct Entry {
-    std::u16string name;
+    std::u16string_view name;  // in the file's directory entry
     ULONGLONG size = 0;
     std::uint64_t place = 0;  // where the stream's bytes start in the file
     std::uint32_t id = 0;

@@ -15,8 +15,8 @@ void ElementName::assign(const char16_t* units, std::size_t count) {
   std::fill(units_ + length_, std::end(units_), u'\0');
 }
 
-DirEntry DecodeDirEntry(const std::uint8_t* bytes, bool version3) {
-  DirEntry e;
+void DecodeDirEntry(const std::uint8_t* bytes, bool version3, DirEntry* entry) {
+  DirEntry& e = *entry;
   std::size_t nameBytes = GetU16(bytes + kOffNameLength);
   std::size_t length = std::min(nameBytes >= 2 ? nameBytes / 2 - 1 : 0, kMaxNameChars);
   char16_t units[kMaxNameChars];
@@ -41,7 +41,6 @@ DirEntry DecodeDirEntry(const std::uint8_t* bytes, bool version3) {
   e.start = GetU32(bytes + kOffStartSector);
   e.size = GetU64(bytes + kOffStreamSize);
   if (version3) e.size &= 0xFFFFFFFFu;
-  return e;
 }
 
 void EncodeDirEntry(const DirEntry& e, std::uint8_t* bytes) {

@@ -55,7 +55,7 @@ struct DirEntry {
 
 // Decoding never fails: a name without its terminator is cut at kMaxNameChars. In version 3 the
 // size's upper 32 bits are ignored, as [MS-CFB] tells readers to.
-DirEntry DecodeDirEntry(const std::uint8_t* bytes, bool version3);
+void DecodeDirEntry(const std::uint8_t* bytes, bool version3, DirEntry* entry);
 void EncodeDirEntry(const DirEntry& entry, std::uint8_t* bytes);
 
 // S_OK, or STG_E_INVALIDNAME for a null or empty name, one over 31 units, or one holding

@@ -11,8 +11,10 @@ DirEntry& Directory::Edit(std::uint32_t id) {
 }
 
 void Directory::AppendSector(const std::uint8_t* bytes, bool version3) {
+  const std::size_t first = entries_.size();
+  entries_.resize(first + perSector_);
   for (std::uint32_t i = 0; i < perSector_; ++i)
-    entries_.push_back(DecodeDirEntry(bytes + i * kDirEntrySize, version3));
+    DecodeDirEntry(bytes + i * kDirEntrySize, version3, &entries_[first + i]);
 }
 
 void Directory::EncodeSector(std::uint32_t index, std::uint8_t* bytes) const {
@@ -66,9 +68,8 @@ HRESULT Directory::Check() {
       if (entries_[node].type == kTypeStorage) storages.push_back(node);
       node = entries_[node].right;
     }
-    std::uint8_t state = sorted ? kSorted : 0;
-    if (sorted && CheckBalance(entries_[storage].child)) state |= kBalanced;
-    state_[storage] = state;
+    // Whether a sorted tree is balanced matters only to a change: it is found at the first.
+    state_[storage] = sorted ? kSorted : 0;
   }
   free_.clear();
   for (std::uint32_t id = size(); id-- > 1;)
@@ -101,8 +102,13 @@ bool Directory::CheckBalance(std::uint32_t root) const {
   return true;
 }
 
-bool Directory::TreeIsBalanced(std::uint32_t storage) const {
-  return storage < state_.size() && (state_[storage] & kBalanced) != 0;
+bool Directory::TreeIsBalanced(std::uint32_t storage) {
+  std::uint8_t& state = State(storage);
+  if ((state & (kSorted | kBalanceKnown)) == kSorted) {
+    if (CheckBalance(entries_[storage].child)) state |= kBalanced;
+    state |= kBalanceKnown;
+  }
+  return (state & kBalanced) != 0;
 }
 
 bool Directory::VerifyTree(std::uint32_t storage) const {
@@ -126,7 +132,9 @@ void Directory::Release(std::uint32_t id) {
   free_.push_back(id);
 }
 
-void Directory::MarkNewStorage(std::uint32_t id) { State(id) = kSorted | kBalanced; }
+void Directory::MarkNewStorage(std::uint32_t id) {
+  State(id) = kSorted | kBalanced | kBalanceKnown;
+}
 
 std::uint32_t Directory::Find(std::uint32_t storage, std::u16string_view name) const {
   std::uint32_t node = entries_[storage].child;

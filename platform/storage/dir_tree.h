@@ -58,12 +58,13 @@ class Directory {
   const DirtySet& dirty() const { return dirty_; }
   void ClearDirty() { dirty_.Clear(); }
 
-  // True when the storage's tree is marked (or, for Verify, found) sorted and balanced.
-  bool TreeIsBalanced(std::uint32_t storage) const;
+  // True when the storage's tree is marked (or, for Verify, found) sorted and balanced. A tree
+  // read from the file is checked for balance at the first question.
+  bool TreeIsBalanced(std::uint32_t storage);
   bool VerifyTree(std::uint32_t storage) const;
 
  private:
-  enum TreeState : std::uint8_t { kSorted = 1, kBalanced = 2 };
+  enum TreeState : std::uint8_t { kSorted = 1, kBalanced = 2, kBalanceKnown = 4 };
 
   int KeyCompare(std::uint32_t a, std::uint32_t b) const;
   bool IsRed(std::uint32_t id) const;

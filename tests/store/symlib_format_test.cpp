@@ -69,6 +69,25 @@ TEST(SymbolStream, StreamWithoutFlagsEndsAfterTheThumbnailAndOldTailsAreNeverRea
   EXPECT_EQ(d.fields.scale, 0.0);
 }
 
+TEST(SymbolStream, AStreamStartsWithAnEncodingOnlyWhenItHoldsEveryByteOfIt) {
+  const std::vector<BYTE> thumb = {0xAA, 0xBB};
+  const SymbolStreamFields f = AllFields(thumb);
+  const std::vector<BYTE> bytes = EncodeSymbolStream(f);
+  std::vector<BYTE> longer = bytes;
+  longer.insert(longer.end(), {1, 2, 3});  // an old tail a shorter rewrite left
+  EXPECT_TRUE(SymbolStreamStartsWith(bytes, f));
+  EXPECT_TRUE(SymbolStreamStartsWith(longer, f));
+  EXPECT_FALSE(SymbolStreamStartsWith({bytes.data(), bytes.size() - 1}, f));
+  EXPECT_FALSE(SymbolStreamStartsWith({}, f));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::vector<BYTE> changed = bytes;
+    changed[i] ^= 0x40;
+    EXPECT_FALSE(SymbolStreamStartsWith(changed, f)) << "byte " << i;
+  }
+  SymbolStreamFields bare;
+  EXPECT_TRUE(SymbolStreamStartsWith(std::vector<BYTE>(20, 0), bare));
+}
+
 TEST(SymbolStream, DamagedStreamsDecodeWhatFitsAndStop) {
   std::vector<BYTE> thumb = {0xAA, 0xBB};
   const std::vector<BYTE> good = EncodeSymbolStream(AllFields(thumb));
