@@ -1,6 +1,7 @@
 #include "platform/storage/fat.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/storage/format.h"
 #include "platform/win/le.h"
@@ -93,9 +94,18 @@ HRESULT AllocTable::WalkWith(std::uint32_t start, std::uint32_t limit, std::uint
     id = next_[id];
   }
   if (ascending) return S_OK;
-  std::vector<std::uint32_t> sorted(*chain);
-  std::sort(sorted.begin(), sorted.end());
-  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return STG_E_DOCFILECORRUPT;
+  // An id repeats only where two runs of consecutive ids overlap; a chain laid out in extents
+  // has few runs to sort.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first and last id
+  for (std::uint32_t at : *chain) {
+    if (!runs.empty() && at == runs.back().second + 1)
+      runs.back().second = at;
+    else
+      runs.emplace_back(at, at);
+  }
+  std::sort(runs.begin(), runs.end());
+  for (std::size_t k = 1; k < runs.size(); ++k)
+    if (runs[k].first <= runs[k - 1].second) return STG_E_DOCFILECORRUPT;
   return S_OK;
 }
 
