@@ -1,10 +1,12 @@
 // The store's readers: the folder scan, loading a library's symbols and fetching a picture.
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,7 +34,7 @@ std::string Folded(std::string text) {
   return text;
 }
 
-bool HasLibraryExtension(const std::string& name) {
+bool HasLibraryExtension(std::string_view name) {
   const std::size_t n = sizeof kLibraryExtension - 1;
   if (name.size() < n) return false;
   for (std::size_t i = 0; i < n; ++i) {
@@ -42,31 +44,53 @@ bool HasLibraryExtension(const std::string& name) {
 }
 
 // The ANSI names of the folder's entries ending ".kvsl" in any case, in the order a user sees
-// them in a file list (by name, ignoring case). A name the code page can't spell is left out:
-// its ANSI form would name another file, which a save would then create.
-std::vector<std::string> ListLibraryFiles(const char* folder) {
+// them in a file list (by name, ignoring case), handed out one at a time: a scan that stops at
+// MAX_LIBRARIES puts no more names in order than it takes. A name the code page can't spell is
+// left out: its ANSI form would name another file, which a save would then create.
+class LibraryFiles {
+ public:
+  explicit LibraryFiles(const char* folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(HostPath(folder).c_str()), closedir);
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir.get())) {
+      const std::string_view host = entry->d_name;
+      // The extension reads the same in the host's name: only libraries are converted.
+      if (!HasLibraryExtension(host)) continue;
+      std::string name = AnsiFromHostName(host);
+      if (!name.empty()) entries_.push_back({Folded(name), std::move(name)});
+    }
+    heap_.resize(entries_.size());
+    std::iota(heap_.begin(), heap_.end(), std::size_t{0});
+    std::make_heap(heap_.begin(), heap_.end(), ByLater{this});
+  }
+
+  // The next name in order; false when none is left.
+  bool Next(std::string* name) {
+    if (heap_.empty()) return false;
+    std::pop_heap(heap_.begin(), heap_.end(), ByLater{this});
+    *name = std::move(entries_[heap_.back()].name);
+    heap_.pop_back();
+    return true;
+  }
+
+ private:
   struct Entry {
     std::string key;  // the name folded once, not at every comparison
     std::string name;
   };
-  std::vector<Entry> entries;
-  std::error_code error;
-  std::filesystem::directory_iterator it(HostPath(folder), error), end;
-  for (; !error && it != end; it.increment(error)) {
-    // The extension reads the same in the host's name: only libraries are converted.
-    const std::string host = it->path().filename().string();
-    if (!HasLibraryExtension(host)) continue;
-    std::string name = AnsiFromHostName(host);
-    if (!name.empty()) entries.push_back({Folded(name), std::move(name)});
+  // The heap's order: the entry a user sees first is on top.
+  bool Later(std::size_t a, std::size_t b) const {
+    return std::tie(entries_[b].key, entries_[b].name) <
+           std::tie(entries_[a].key, entries_[a].name);
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(a.key, a.name) < std::tie(b.key, b.name);
-  });
-  std::vector<std::string> names;
-  names.reserve(entries.size());
-  for (Entry& entry : entries) names.push_back(std::move(entry.name));
-  return names;
-}
+  struct ByLater {
+    const LibraryFiles* files;
+    bool operator()(std::size_t a, std::size_t b) const { return files->Later(a, b); }
+  };
+
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> heap_;
+};
 
 // Reads up to the header's size; a shorter stream leaves the rest zero.
 bool ReadHeader(const char* path, SymlibHeader* header) {
@@ -167,7 +191,8 @@ BOOL CLibraryStore::ScanFolder(const char* folder) {
   std::memset(libraries, 0, sizeof libraries);
   count = 0;
   if (folder == nullptr || *folder == '\0') return FALSE;
-  for (const std::string& name : ListLibraryFiles(folder)) {
+  LibraryFiles files(folder);
+  for (std::string name; files.Next(&name);) {
     if (count == MAX_LIBRARIES) break;
     const std::string path = JoinPath(folder, name);
     LibraryRecord& record = libraries[count];

@@ -134,8 +134,12 @@ TEST(ScanFolder, NothingFoundAndTheLibraryCap) {
   }
   CLibraryStore store;
   EXPECT_EQ(store.ScanFolder(folder.path().c_str()), TRUE);
-  EXPECT_EQ(store.GetLibraryCount(), MAX_LIBRARIES);
-  EXPECT_STREQ(store.GetLibraryDescription(MAX_LIBRARIES - 1), "lib49.kvsl");
+  ASSERT_EQ(store.GetLibraryCount(), MAX_LIBRARIES);
+  for (int i = 0; i < MAX_LIBRARIES; ++i) {  // the first ones in name order, in that order
+    char name[32];
+    std::snprintf(name, sizeof name, "lib%02d.kvsl", i);
+    EXPECT_STREQ(store.GetLibraryDescription(i), name);
+  }
 }
 
 TEST(ScanFolder, DamagedHeadersGiveTextsCutToTheirFields) {
