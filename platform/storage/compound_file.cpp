@@ -116,7 +116,8 @@ HRESULT CompoundFile::LoadDirectory() {
   std::vector<std::uint8_t> bytes;
   hr = ReadSectors(dirChain_, &bytes);
   if (FAILED(hr)) return hr;
-  dir_.Reserve(static_cast<std::uint32_t>(dirChain_.size()));
+  // A writer's first new entries fit without moving every entry.
+  dir_.Reserve(static_cast<std::uint32_t>(dirChain_.size()) + (Writable() ? 1 : 0));
   for (std::size_t k = 0; k < dirChain_.size(); ++k)
     dir_.AppendSector(bytes.data() + k * SectorSize(), IsVersion3());
   dir_.ClearDirty();

@@ -58,16 +58,17 @@ std::uint32_t AllocTable::FindFree() {
 }
 
 void AllocTable::PinInUse() {
-  pinned_.assign(next_.size(), false);
-  for (std::uint32_t id = 0; id < size(); ++id) pinned_[id] = next_[id] != kFreeSect;
+  pinned_.resize(next_.size());
+  std::transform(next_.begin(), next_.end(), pinned_.begin(),
+                 [](std::uint32_t next) { return static_cast<std::uint8_t>(next != kFreeSect); });
   scanFrom_ = 0;
   freedBelow_.clear();
 }
 
 void AllocTable::Pin(std::uint32_t id) {
   if (id >= size()) return;
-  if (pinned_.size() < next_.size()) pinned_.resize(next_.size(), false);
-  pinned_[id] = true;
+  if (pinned_.size() < next_.size()) pinned_.resize(next_.size(), 0);
+  pinned_[id] = 1;
   freedBelow_.erase(id);
 }
 

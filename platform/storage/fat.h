@@ -44,7 +44,7 @@ class AllocTable {
   // never handed out again before the next commit, so that commit's data stays intact.
   void PinInUse();
   void Pin(std::uint32_t id);
-  bool Pinned(std::uint32_t id) const { return id < pinned_.size() && pinned_[id]; }
+  bool Pinned(std::uint32_t id) const { return id < pinned_.size() && pinned_[id] != 0; }
   // One past the highest id in use or pinned: where an appended run may start.
   std::uint32_t End() const;
 
@@ -80,7 +80,7 @@ class AllocTable {
   // scanFrom_ on are scanned once, in order.
   std::uint32_t scanFrom_ = 0;
   std::set<std::uint32_t> freedBelow_;
-  std::vector<bool> pinned_;
+  std::vector<std::uint8_t> pinned_;  // a byte per id: pinning all of them is one pass
   DirtySet dirty_;
 };
 
