@@ -220,7 +220,12 @@ bool SymbolStreamStartsWith(std::span<const BYTE> stored, const SymbolStreamFiel
 }
 
 bool DecodeSymbolStream(std::span<const BYTE> bytes, DecodedSymbolStream* out) {
-  out->fields = SymbolStreamFields{};
+  // Field by field: a whole new value is built aside and copied over, a stall per call.
+  SymbolStreamFields& fields = out->fields;
+  fields.header = {0, 0, 0, 0, 0};
+  fields.thumbnail = {};
+  fields.name = fields.hyperlink = fields.description = fields.partId = {};
+  fields.scale = 0.0;
   out->thumbnailInStream = out->hasThumbnail = out->complete = false;
   ByteReader reader(bytes);
   SymbolStreamHeader& h = out->fields.header;
