@@ -57,7 +57,10 @@ class LibraryFiles {
       // The extension reads the same in the host's name: only libraries are converted.
       if (!HasLibraryExtension(host)) continue;
       std::string name = AnsiFromHostName(host);
-      if (!name.empty()) entries_.push_back({Folded(name), std::move(name)});
+      if (name.empty()) continue;
+      std::string key = Folded(name);
+      const std::uint64_t lead = Lead(key);
+      entries_.push_back({lead, std::move(key), std::move(name)});
     }
     heap_.resize(entries_.size());
     std::iota(heap_.begin(), heap_.end(), std::size_t{0});
@@ -75,13 +78,24 @@ class LibraryFiles {
 
  private:
   struct Entry {
-    std::string key;  // the name folded once, not at every comparison
+    std::uint64_t lead;  // the key's first 8 bytes as one number: most comparisons end there
+    std::string key;     // the name folded once, not at every comparison
     std::string name;
   };
+  // The first bytes of text, the first the most significant: numbers in the order of the texts
+  // (names hold no NUL, so a shorter text's padding orders it first).
+  static std::uint64_t Lead(std::string_view text) {
+    std::uint64_t lead = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      lead = (lead << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return lead;
+  }
   // The heap's order: the entry a user sees first is on top.
   bool Later(std::size_t a, std::size_t b) const {
-    return std::tie(entries_[b].key, entries_[b].name) <
-           std::tie(entries_[a].key, entries_[a].name);
+    const Entry& x = entries_[a];
+    const Entry& y = entries_[b];
+    if (x.lead != y.lead) return y.lead < x.lead;
+    return std::tie(y.key, y.name) < std::tie(x.key, x.name);
   }
   struct ByLater {
     const LibraryFiles* files;
