@@ -277,7 +277,9 @@ SymbolStreamName DeriveStreamName(std::string_view name) {
 }
 
 bool IsHeaderStreamName(const char* name) {
-  return MbsCompareNoCase(name, kSymlibHeaderStream) == 0;
+  // Case is folded byte for byte: only a name of the same length can match.
+  return std::strlen(name) == sizeof kSymlibHeaderStream - 1 &&
+         MbsCompareNoCase(name, kSymlibHeaderStream) == 0;
 }
 
 bool IsSaneBlob(LONG storedSize, LONG rawSize) {

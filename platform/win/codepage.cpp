@@ -285,6 +285,7 @@ bool IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
 
 size_t MbsFitLength(std::string_view text, size_t maxBytes) {
   const UINT codePage = GetACP();
+  if (!IsDBCSLeadByteEx(codePage, 0x81)) return std::min(text.size(), maxBytes);  // single-byte
   size_t pos = 0;
   while (pos < text.size()) {
     size_t width = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[pos])) ? 2 : 1;

@@ -62,6 +62,9 @@ TEST_F(CodePage, DoubleByteTextIsNeverSplit) {
   EXPECT_EQ(MbsFitLength(text, 10), 4u);
   // The trail byte 0x41 is 'A' but must not be case-folded as a letter.
   EXPECT_NE(MbsCompareNoCase("\x83\x41", "\x83\x61"), 0);
+  SetAnsiCodePageForTesting(1252);  // the same bytes are three single-byte characters
+  EXPECT_EQ(MbsFitLength(text, 2), 2u);
+  EXPECT_EQ(MbsFitLength(text, 10), 4u);
 }
 
 }  // namespace
