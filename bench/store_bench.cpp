@@ -2,7 +2,8 @@
 // Each row runs ours and the floor in interleaved rounds and prints both medians and the ratio
 // (ours / floor):
 //   ScanFolder      readdir, then open and read the first 4 KB of each library it records
-//   LoadSymbols     one pread per symbol stream, of that stream's size
+//   LoadSymbols     one pread per symbol stream, of that stream's size; beside it the same preads
+//                   where the streams lie in the file, in file order (placed_ms, placed_ratio)
 //   SaveLibrary     one pwrite per stream a save rewrites (the header and every symbol stream);
 //                   beside it the same pwrites and the one fdatasync a durable save of those bytes
 //                   needs (synced_ms, synced_ratio): no crash-safe save can beat that one; once
@@ -24,10 +25,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_compare.h"
 #include "bench_library.h"
+#include "platform/storage/child_streams.h"
 #include "platform/storage/file_events.h"
 #include "store/library_store.h"
 #include "store/storage_access.h"
@@ -105,6 +108,21 @@ std::vector<std::size_t> StreamSizes(const std::string& path, const char* storag
   return sizes;
 }
 
+// Where each stream under one storage of a library starts in the file, with its size, in file
+// order (streams whose place can't be told are left out).
+std::vector<std::pair<std::uint64_t, std::size_t>> PlacedStreams(const std::string& path,
+                                                                 const char* storageName) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> placed;
+  ComPtr<IStorage> root = OpenRootFile(path.c_str(), kReadMode);
+  ComPtr<IStorage> storage = OpenChildStorage(root.Get(), storageName, kReadMode);
+  ChildStreamList list;
+  if (!storage || FAILED(list.List(storage.Get()))) return placed;
+  for (std::size_t i : list.FileOrder())
+    if (list.place(i) != UINT64_MAX)
+      placed.emplace_back(list.place(i), static_cast<std::size_t>(list.streamSize(i)));
+  return placed;
+}
+
 // Ours against one floor.
 void Compare(benchmark::State& state, int rounds, const std::function<void()>& prepare,
              const std::function<void()>& ours, const std::function<void()>& floor) {
@@ -153,25 +171,35 @@ void BM_LoadSymbols(benchmark::State& state) {
   const std::string folder = ManyFolder();
   const std::string path = folder + "/lib000.kvsl";
   const std::vector<std::size_t> sizes = StreamSizes(path, kSymbolLibraryStorage);
+  const auto placed = PlacedStreams(path, kSymbolLibraryStorage);
   const std::uint64_t fileSize = fs::file_size(path);
   std::vector<char> buffer(1 << 16);
   std::unique_ptr<CLibraryStore> store;
-  Compare(
+  CompareWithFloors(
       state, 15,
       [&] {
         store = std::make_unique<CLibraryStore>();
         store->ScanFolder(folder.c_str());
       },
       [&] { benchmark::DoNotOptimize(store->LoadSymbols(0)); },
-      [&] {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        std::uint64_t offset = 0;
-        for (std::size_t size : sizes) {
-          benchmark::DoNotOptimize(pread(fd, buffer.data(), size, static_cast<off_t>(offset)));
-          offset = (offset + size) % (fileSize - size);
-        }
-        close(fd);
-      });
+      {{"floor",
+        [&] {
+          const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+          std::uint64_t offset = 0;
+          for (std::size_t size : sizes) {
+            benchmark::DoNotOptimize(pread(fd, buffer.data(), size, static_cast<off_t>(offset)));
+            offset = (offset + size) % (fileSize - size);
+          }
+          close(fd);
+        }},
+       // The same reads where the streams lie (a stream of more than one mini sector is taken
+       // as one run): between the streams lie the bytes of the pictures.
+       {"placed", [&] {
+          const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+          for (const auto& [at, size] : placed)
+            benchmark::DoNotOptimize(pread(fd, buffer.data(), size, static_cast<off_t>(at)));
+          close(fd);
+        }}});
 }
 
 // The floors of a save: one pwrite per stream it rewrites, then (when synced) the one fdatasync

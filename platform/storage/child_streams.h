@@ -20,6 +20,8 @@ class ChildStreamList {
   // Valid while the list lives (the file's directory can't change meanwhile).
   std::u16string_view name(std::size_t i) const { return entries_[i].name; }
   ULONGLONG streamSize(std::size_t i) const { return entries_[i].size; }
+  // Where stream i's bytes start in the file (UINT64_MAX when that can't be told).
+  std::uint64_t place(std::size_t i) const { return entries_[i].place; }
   // Opens stream i as OpenStream opens it by name (same modes, same errors).
   HRESULT Open(std::size_t i, DWORD mode, IStream** stream) const;
   // Reads stream i whole, or its first limit bytes, into bytes, as opening it for reading and
