@@ -69,7 +69,7 @@ void AllocTable::Pin(std::uint32_t id) {
   if (id >= size()) return;
   if (pinned_.size() < next_.size()) pinned_.resize(next_.size(), 0);
   pinned_[id] = 1;
-  freedBelow_.erase(id);
+  if (!freedBelow_.empty()) freedBelow_.erase(id);  // empty right after PinInUse
 }
 
 std::uint32_t AllocTable::End() const {
