@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/win/byte_reader.h"
@@ -220,23 +221,26 @@ bool SymbolStreamStartsWith(std::span<const BYTE> stored, const SymbolStreamFiel
 }
 
 bool DecodeSymbolStream(std::span<const BYTE> bytes, DecodedSymbolStream* out) {
-  // Field by field: a whole new value is built aside and copied over, a stall per call.
+  // Cleared field by field and the header copied in one piece: a value built aside and copied
+  // over, or a header stored in pieces that the caller reads back whole, stalls every call.
   SymbolStreamFields& fields = out->fields;
-  fields.header = {0, 0, 0, 0, 0};
   fields.thumbnail = {};
   fields.name = fields.hyperlink = fields.description = fields.partId = {};
   fields.scale = 0.0;
   out->thumbnailInStream = out->hasThumbnail = out->complete = false;
   ByteReader reader(bytes);
-  SymbolStreamHeader& h = out->fields.header;
-  h.flags = reader.I32();
-  h.thumbnailStoredSize = reader.I32();
-  h.thumbnailRawSize = reader.I32();
-  h.pictureStoredSize = reader.I32();
-  h.pictureRawSize = reader.I32();
-  if (!reader.ok()) {
-    h = SymbolStreamHeader{};
+  if (!reader.Skip(SYMBOL_STREAM_HEADER_SIZE)) {
+    std::memset(&fields.header, 0, sizeof fields.header);
     return false;
+  }
+  SymbolStreamHeader& h = fields.header;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&h, bytes.data(), sizeof h);
+  } else {
+    ByteReader header(bytes);
+    for (LONG* value : {&h.flags, &h.thumbnailStoredSize, &h.thumbnailRawSize, &h.pictureStoredSize,
+                        &h.pictureRawSize})
+      *value = header.I32();
   }
   // Without the thumbnail's bytes the fields after them can't be found.
   const std::uint8_t* thumbnail;
