@@ -33,7 +33,10 @@ HRESULT DecodeHeader(const std::uint8_t* bytes, Header* header) {
   header->miniFatSectorCount = in.U32();
   header->firstDifatSector = in.U32();
   header->difatSectorCount = in.U32();
-  for (auto& id : header->difat) id = in.U32();
+  // The DIFAT's slots fill the fixed header to its end.
+  static_assert(kOffHeaderDifat + 4 * kHeaderDifatCount <= kHeaderSize);
+  for (std::size_t i = 0; i < kHeaderDifatCount; ++i)
+    header->difat[i] = GetU32(bytes + kOffHeaderDifat + 4 * i);
   if (!in.ok() || cutoff != kMiniStreamCutoff) return STG_E_INVALIDHEADER;
   if (header->firstDirSector > kMaxRegSect) return STG_E_INVALIDHEADER;
   return S_OK;
