@@ -99,6 +99,11 @@ class DxfBuilder::Adapter final : public DL_CreationAdapter {
         textLinesLeft_(limits.maxTextLines) {
     drawing_->layers.push_back({"0", Colour{7}, false, false});
     layerIndex_["0"] = 0;
+    // dxflib reads an MTEXT's rotation (group 50) as radians for files an old dxflib wrote and
+    // as degrees for the rest, going by a version it sets only from a "dxflib" comment and
+    // else leaves unset: the same file turned its texts differently from one opening to the
+    // next. Degrees, as CAD programs write it, unless the file's own comment says otherwise.
+    Feed(999, "dxflib 3.26.4.0");
   }
 
   void Feed(int code, std::string_view value) {

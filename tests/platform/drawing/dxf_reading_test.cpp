@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "platform/drawing/dxf_reader.h"
 #include "tests/platform/drawing/dxf_text.h"
 
@@ -397,5 +399,15 @@ TEST(DxfReading, HatchEdgesLackingGroupsStartFromZeros) {
       EXPECT_EQ(points[i].x, c.points[i].x) << c.what << " " << i;
       EXPECT_EQ(points[i].y, c.points[i].y) << c.what << " " << i;
     }
+  }
+}
+
+TEST(DxfReading, AnMTextsRotationIsInDegrees) {
+  // dxflib chose between degrees and radians by a version it had left unset.
+  for (int i = 0; i < 3; ++i) {
+    Drawing d = ReadEntities(
+        {{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "90"}, {1, "up"}});
+    ASSERT_EQ(d.modelSpace.entities.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.modelSpace.entities[0].text.rotation, std::numbers::pi / 2);
   }
 }
