@@ -13,7 +13,6 @@ namespace drawing {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr int kPreciseSegments = 256;  // per turn
 // Dashes per line beyond which it is drawn solid: at that density it looks solid anyway.
 constexpr size_t kMaxDashes = 20000;
 // Lines of one hatch pattern family across a boundary beyond which the family is left out.
@@ -118,12 +117,6 @@ class Walker {
   }
   size_t PointsLeft() const {
     return static_cast<size_t>(std::max(0LL, limits_.maxPoints - points_));
-  }
-
-  int Segments(double sweep, double deviceRadius) const {
-    if (precise_)
-      return std::max(2, static_cast<int>(kPreciseSegments * std::fabs(sweep) / kTwoPi));
-    return ArcSegments(sweep, deviceRadius);
   }
 
   int LinetypeOf(const Entity& e, const Context& cx) const {
@@ -246,11 +239,12 @@ class Walker {
     const Point centre = cx.m.Apply(e.points[0]);
     const Point dMajor = Linear(cx.m, major), dMinor = Linear(cx.m, minor);
     const double radius = std::max(std::hypot(dMajor.x, dMajor.y), std::hypot(dMinor.x, dMinor.y));
-    const int segments = Segments(end - start, radius);
+    // Extents need the curve's ends and its leftmost, rightmost, lowest and highest points
+    // alone: every other point lies between them.
+    const int segments = precise_ ? 1 : ArcSegments(end - start, radius);
     std::vector<double> ts;
     for (int i = 0; i <= segments; ++i) ts.push_back(start + (end - start) * i / segments);
     if (precise_) {
-      // The curve's leftmost, rightmost, lowest and highest points, so extents are exact.
       for (double base : {std::atan2(dMinor.x, dMajor.x), std::atan2(dMinor.y, dMajor.y)}) {
         for (int k = -4; k <= 4; ++k) {
           const double t = base + k * std::numbers::pi;

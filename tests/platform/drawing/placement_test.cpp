@@ -333,6 +333,28 @@ TEST(Placement, CircleExtentsAndArcsExact) {
   EXPECT_NEAR(e.minX, -5, 1e-9);
   EXPECT_NEAR(e.maxY, 5, 1e-9);  // the arc's top at (20, 5)
   EXPECT_NEAR(e.maxX, 20 + 5 * std::sqrt(0.5), 1e-9);
+
+  // A tilted ellipse: its extents come from its ends and its four extreme points alone, not
+  // from hundreds of points along it (a block of many copies spent seconds on them).
+  const Drawing tilted = Read(DxfText()
+                                  .BeginEntities()
+                                  .Add({{0, "ELLIPSE"},
+                                        {8, "0"},
+                                        {10, "0"},
+                                        {20, "0"},
+                                        {11, "4"},
+                                        {21, "3"},
+                                        {40, "0.5"},
+                                        {41, "0"},
+                                        {42, "6.283185307179586"}})
+                                  .EndSection()
+                                  .End());
+  WalkCost cost;
+  const Extents t = BlockExtents(tilted, tilted.modelSpace, {}, &cost);
+  // x = 4 cos s - 1.5 sin s, y = 3 cos s + 2 sin s: half widths sqrt(16 + 2.25), sqrt(9 + 4).
+  EXPECT_NEAR(t.maxX, std::sqrt(18.25), 1e-9);
+  EXPECT_NEAR(t.minY, -std::sqrt(13.0), 1e-9);
+  EXPECT_LE(cost.points, 6);
 }
 
 TEST(Placement, ViewOptionsForPaperSpaceTextAndLineWeights) {
