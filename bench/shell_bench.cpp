@@ -291,6 +291,7 @@ double Median(std::vector<double> values) {
 // The executable started in interleaved rounds on folders whose first library has 0, 5,000 and
 // 50,000 symbols; the figures are medians, the ratios against the empty first library.
 void BM_ExecutableFirstFrame(benchmark::State& state) {
+  Qt();  // the libraries' thumbnails are drawn with text
   if (XDisplay().empty()) {
     state.SkipWithError("Xvfb did not start");
     return;
