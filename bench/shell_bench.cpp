@@ -77,9 +77,9 @@ std::vector<ShellSymbol> Symbols(int count) {
   return symbols;
 }
 
-// A folder of 50 libraries, the first with `firstSymbols` symbols and the others with 20. The
-// big ones take minutes to write: with KV_BENCH_LIBRARIES naming a folder they are kept there
-// and used again by later runs.
+// A folder of 50 libraries, the first with `firstSymbols` symbols and the others with 20; empty
+// when they could not be written. The big ones take minutes to write: with KV_BENCH_LIBRARIES
+// naming a folder they are kept there and used again by later runs.
 const std::string& LibraryFolder(int firstSymbols) {
   static std::map<int, std::string> folders;
   auto found = folders.find(firstSymbols);
@@ -96,7 +96,7 @@ const std::string& LibraryFolder(int firstSymbols) {
     std::snprintf(file, sizeof file, "/lib%02d.kvsl", i);
     std::string description = "Library " + std::to_string(i);
     if (!WriteShellLibrary(folder + file, description, Symbols(i == 0 ? firstSymbols : 20)))
-      std::abort();
+      return folders.emplace(firstSymbols, std::string()).first->second;
   }
   std::ofstream{complete};
   return folders.emplace(firstSymbols, folder).first->second;
@@ -105,6 +105,10 @@ const std::string& LibraryFolder(int firstSymbols) {
 void BM_StartToFirstPaintedFrame(benchmark::State& state) {
   Qt();
   const std::string& folder = LibraryFolder(static_cast<int>(state.range(0)));
+  if (folder.empty()) {
+    state.SkipWithError("the libraries were not written");
+    return;
+  }
   for (auto _ : state) {
     CKvZozOriVaradidModule module;
     CKvZozOriVaradidApp app;
@@ -298,7 +302,13 @@ void BM_ExecutableFirstFrame(benchmark::State& state) {
   }
   const int sizes[] = {0, 5000, 50000};
   std::vector<const std::string*> folders;
-  for (int size : sizes) folders.push_back(&LibraryFolder(size));
+  for (int size : sizes) {
+    folders.push_back(&LibraryFolder(size));
+    if (folders.back()->empty()) {
+      state.SkipWithError("the libraries were not written");
+      return;
+    }
+  }
   StartExecutable(*folders[0]);  // warms the caches
   std::vector<double> frameMs[3], peakMb[3];
   for (auto _ : state) {
