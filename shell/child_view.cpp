@@ -68,6 +68,7 @@ CSymbolListCtrl::CSymbolListCtrl(QWidget* parent) : QListWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setIconSize(QSize(kThumbnailSide, kThumbnailSide));
   setUniformItemSizes(true);
+  setLayoutMode(QListView::Batched);
   setWordWrap(false);
   setTextElideMode(Qt::ElideMiddle);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
