@@ -245,9 +245,12 @@ class Walker {
     std::vector<double> ts;
     for (int i = 0; i <= segments; ++i) ts.push_back(start + (end - start) * i / segments);
     if (precise_) {
+      // Each family of extreme points repeats every half turn from its base; the angles may lie
+      // any number of turns away from it, and the sweep is at most a turn.
       for (double base : {std::atan2(dMinor.x, dMajor.x), std::atan2(dMinor.y, dMajor.y)}) {
-        for (int k = -4; k <= 4; ++k) {
-          const double t = base + k * std::numbers::pi;
+        const double first = std::ceil((start - base) / std::numbers::pi);
+        for (int k = 0; k < 4; ++k) {
+          const double t = base + (first + k) * std::numbers::pi;
           if (t > start && t < end) ts.push_back(t);
         }
       }

@@ -357,6 +357,26 @@ TEST(Placement, CircleExtentsAndArcsExact) {
   EXPECT_LE(cost.points, 6);
 }
 
+// An arc's angles may lie turns away from the first one: its extreme points are found wherever
+// they lie, and none is counted that the arc doesn't pass.
+TEST(Placement, ArcExtentsWhateverTurnTheAnglesLieIn) {
+  for (int turns : {0, 10, -10, 1000}) {
+    const std::string start = std::to_string(45 + 360 * turns);
+    const std::string end = std::to_string(135 + 360 * turns);
+    const Drawing d = Read(
+        DxfText()
+            .BeginEntities()
+            .Add({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "5"}, {50, start}, {51, end}})
+            .EndSection()
+            .End());
+    const Extents e = BlockExtents(d, d.modelSpace);
+    EXPECT_NEAR(e.maxY, 5, 1e-6) << turns;  // the top, at 90 degrees
+    EXPECT_NEAR(e.minY, 5 * std::sqrt(0.5), 1e-6) << turns;
+    EXPECT_NEAR(e.maxX, 5 * std::sqrt(0.5), 1e-6) << turns;
+    EXPECT_NEAR(e.minX, -5 * std::sqrt(0.5), 1e-6) << turns;
+  }
+}
+
 TEST(Placement, ViewOptionsForPaperSpaceTextAndLineWeights) {
   const Drawing d = Read(
       DxfText()
