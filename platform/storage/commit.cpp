@@ -8,14 +8,14 @@
 namespace cfb {
 namespace {
 
-// Each round places what the previous one made dirty (a moved FAT sector changes the FAT); a
-// handful of rounds always settles.
-constexpr int kMaxPlacementRounds = 64;
+// Table sectors placed at once from this many on go in runs of at least this many sectors (an
+// open reads a table in runs of up to 32 sectors); fewer take single free sectors.
+constexpr std::size_t kTableRunSectors = 32;
 
 // A commit moves only the table sectors it changed, so a file committed many times in small
 // steps ends up with its tables in as many runs, and every open reads them one run at a time.
 // Past this many runs (or one per 8 sectors of a large table) a commit moves the whole table
-// into its one appended run.
+// into few runs (see PlaceSlots).
 constexpr std::size_t kMaxTableRuns = 16;
 
 bool Scattered(const std::vector<std::uint32_t>& chain) {
@@ -114,33 +114,115 @@ void CompoundFile::MarkTableSectors() {
 
 HRESULT CompoundFile::PlaceTables() {
   ReleaseMiniReserve();
-  if (Scattered(dirChain_))
-    for (std::uint32_t k = 0; k < dirChain_.size(); ++k) dir_.Edit(k * dir_.perSector());
-  if (Scattered(miniFatChain_))
-    for (std::uint32_t k = 0; k < miniFatChain_.size(); ++k) miniFat_.Touch(k);
-  if (Scattered(fatSectors_))
-    for (std::uint32_t k = 0; k < fatSectors_.size(); ++k) fat_.Touch(k);
-  for (int round = 0; round < kMaxPlacementRounds; ++round) {
+  // A scattered table is gathered once as many of its sectors moved since it was last gathered
+  // as it has: a file committed after every small change would otherwise rewrite its whole FAT
+  // every few commits.
+  const std::array<std::vector<std::uint32_t>*, kGatheredTables> chains{&dirChain_, &miniFatChain_,
+                                                                        &fatSectors_};
+  std::array<bool, kGatheredTables> gathered{};
+  for (std::size_t t = 0; t < kGatheredTables; ++t) {
+    const std::vector<std::uint32_t>& chain = *chains[t];
+    gathered[t] = movedSinceGather_[t] >= chain.size() && Scattered(chain);
+    for (std::uint32_t k = 0; gathered[t] && k < chain.size(); ++k) {
+      if (t == 0) dir_.Edit(k * dir_.perSector());
+      if (t == 1) miniFat_.Touch(k);
+      if (t == 2) fat_.Touch(k);
+    }
+  }
+  // Each round places what the previous one made dirty (a moved FAT sector changes the FAT
+  // entries of its old and new places), and at least one sector for good: a placed sector is
+  // neither pinned nor unplaced, so it is never collected again. The FAT grows by a sector per
+  // 128 placed at most, so twice the table sectors bound the rounds; a cascade through many FAT
+  // sectors of a large file is no damage.
+  const std::size_t maxRounds =
+      2 * (dirChain_.size() + miniFatChain_.size() + fatSectors_.size() + difatSectors_.size()) +
+      64;
+  for (std::size_t round = 0; round < maxRounds; ++round) {
     MarkTableSectors();
     std::vector<TableSlot> slots;
     CollectSlots(&dirChain_, dir_.dirty(), &slots);
     CollectSlots(&miniFatChain_, miniFat_.dirty(), &slots);
     CollectSlots(&fatSectors_, fat_.dirty(), &slots);
     CollectDifatSlots(&slots);
-    if (slots.empty()) return S_OK;
-    // One run appended after everything in use or pinned: the tables stay contiguous.
-    std::uint32_t first = fat_.End();
-    if (first > kMaxRegSect - slots.size() - fat_.perSector()) return STG_E_MEDIUMFULL;
-    while (fat_.size() < first + slots.size()) GrowFat();
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      std::uint32_t id = first + static_cast<std::uint32_t>(i);
-      if (slots[i].id() != kUnplaced) fat_.Set(slots[i].id(), kFreeSect);
-      fat_.Set(id, kEndOfChain);
-      slots[i].id() = id;
+    if (slots.empty()) {
+      for (std::size_t t = 0; t < kGatheredTables; ++t)
+        if (gathered[t]) movedSinceGather_[t] = 0;
+      return S_OK;
     }
-    sectorLimit_ = std::max(sectorLimit_, first + static_cast<std::uint32_t>(slots.size()));
+    HRESULT hr = PlaceSlots(slots);
+    if (FAILED(hr)) return hr;
+    for (const TableSlot& slot : slots)
+      for (std::size_t t = 0; t < kGatheredTables; ++t)
+        if (slot.list == chains[t]) ++movedSinceGather_[t];
   }
   return STG_E_DOCFILECORRUPT;
+}
+
+std::uint32_t CompoundFile::HomeOf(const TableSlot& slot) const {
+  const std::vector<std::uint32_t>& list = *slot.list;
+  const std::size_t k = slot.index;
+  auto free = [this](std::uint32_t id) { return id < fat_.size() && fat_.Available(id); };
+  if (k > 0 && list[k - 1] < kMaxRegSect && free(list[k - 1] + 1)) return list[k - 1] + 1;
+  if (k + 1 < list.size() && list[k + 1] - 1 < kMaxRegSect && free(list[k + 1] - 1))
+    return list[k + 1] - 1;
+  return kUnplaced;
+}
+
+// Table sectors go where no sector is in use or pinned, so the places the last commit freed are
+// taken again and a file committed after every small change keeps the size of its content. A
+// sector goes home first (see HomeOf), else to the lowest free sector; many at once (a new or
+// gathered table) take free runs of at least kTableRunSectors, so the table stays in few runs,
+// and the rest one run appended at the end.
+HRESULT CompoundFile::PlaceSlots(const std::vector<TableSlot>& slots) {
+  std::vector<std::uint32_t> old(slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) old[i] = slots[i].id();
+  auto place = [&](std::size_t i, std::uint32_t id) {
+    fat_.Set(id, kEndOfChain);
+    slots[i].id() = id;
+    sectorLimit_ = std::max(sectorLimit_, id + 1);
+  };
+  if (slots.size() < kTableRunSectors) {
+    // Homes first, before other sectors take them.
+    std::vector<std::size_t> rest;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      std::uint32_t home = HomeOf(slots[i]);
+      if (home != kUnplaced)
+        place(i, home);
+      else
+        rest.push_back(i);
+    }
+    for (std::size_t i : rest) {
+      std::uint32_t id = HomeOf(slots[i]);
+      if (id == kUnplaced) {
+        HRESULT hr = AllocateSector(&id);
+        if (FAILED(hr)) return hr;
+      }
+      place(i, id);
+    }
+  } else {
+    const std::uint32_t end = fat_.End();
+    std::size_t next = 0;
+    std::uint32_t at = 0;
+    while (at < end && next < slots.size()) {
+      if (!fat_.Available(at)) {
+        ++at;
+        continue;
+      }
+      std::uint32_t length = 1;
+      while (at + length < end && fat_.Available(at + length)) ++length;
+      if (length >= kTableRunSectors)
+        for (std::uint32_t id = at; id < at + length && next < slots.size(); ++id)
+          place(next++, id);
+      at += length;
+    }
+    const std::size_t left = slots.size() - next;
+    if (end > kMaxRegSect - left - fat_.perSector()) return STG_E_MEDIUMFULL;
+    while (fat_.size() < end + left) GrowFat();
+    for (std::uint32_t id = end; next < slots.size(); ++id) place(next++, id);
+  }
+  for (std::uint32_t id : old)
+    if (id != kUnplaced) fat_.Set(id, kFreeSect);
+  return S_OK;
 }
 
 HRESULT CompoundFile::WriteTables() {

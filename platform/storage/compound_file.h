@@ -3,7 +3,7 @@
 // Changes are kept until a commit, which is atomic: a commit never overwrites a sector that the
 // last committed header reaches. Stream data goes to free or appended sectors as it is written
 // (a committed sector is copied first); the commit places every changed table sector (FAT,
-// DIFAT, mini FAT, directory) in new sectors, appended as one run, syncs, then writes the one
+// DIFAT, mini FAT, directory) in new sectors (free ones, or appended), syncs, then writes the one
 // header sector that switches to them and syncs again. The old version's sectors are free in the
 // new FAT. A kill or a full disk at any point leaves the last committed state.
 //
@@ -146,6 +146,11 @@ class CompoundFile {
   };
   bool HasChanges() const;
   HRESULT PlaceTables();
+  HRESULT PlaceSlots(const std::vector<TableSlot>& slots);
+  // The free place right after the sector before the slot in its table (or right before the one
+  // after it), else kUnplaced: a sector changed in two commits in a row goes back where it was,
+  // and its table keeps its runs.
+  std::uint32_t HomeOf(const TableSlot& slot) const;
   void CollectSlots(std::vector<std::uint32_t>* sectors, const DirtySet& dirty,
                     std::vector<TableSlot>* slots) const;
   void CollectDifatSlots(std::vector<TableSlot>* slots);
@@ -207,6 +212,11 @@ class CompoundFile {
   std::vector<std::uint32_t> dirChain_;
   std::set<std::uint32_t> open_;
   HRESULT failure_ = S_OK;
+  // Sectors of the directory, the mini FAT and the FAT moved since the table was last gathered
+  // into few runs; an opened file may gather at its first commit.
+  static constexpr std::size_t kGatheredTables = 3;
+  std::array<std::uint64_t, kGatheredTables> movedSinceGather_{kMaxRegSect, kMaxRegSect,
+                                                               kMaxRegSect};
   std::vector<std::uint8_t> tableBytes_;  // the last run of table sectors read
   bool tablesWhole_ = true;               // false from an open until LoadWholeTables
   // Pinned sectors read for copying on write: they can't change until the next commit.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/storage/dirty_set.h"
+#include "platform/storage/format.h"
 #include "platform/win/hresult.h"
 
 namespace cfb {
@@ -37,6 +38,8 @@ class AllocTable {
   // can't be on any chain, and a damaged table must not push new sectors far past the end.
   void FreeFrom(std::uint32_t limit);
 
+  // True when id is free and not pinned: it may be written before the next commit.
+  bool Available(std::uint32_t id) const { return next_[id] == kFreeSect && !Pinned(id); }
   // The lowest free id that isn't pinned, or size() when there is none.
   std::uint32_t FindFree();
 

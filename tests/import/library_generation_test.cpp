@@ -142,8 +142,9 @@ TEST_F(LibraryGeneration, AHeaderThatCannotBeWrittenIsNoSuccessAndTheOldLibraryS
     if (entry.starts_with("SetViewOption") && !limited) {
       limited = true;
       rlimit full = old;
-      // Space the file reserved ahead doesn't count: nothing past its first sectors fits.
-      full.rlim_cur = 4096;
+      // Space the file reserved ahead doesn't count: nothing past its header sector fits (a
+      // commit reuses the sectors the commit before it freed, so the first few would hold it).
+      full.rlim_cur = 512;
       setrlimit(RLIMIT_FSIZE, &full);
     }
   };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/win/le.h"
 #include "tests/platform/storage/storage_test_util.h"
 
 namespace {
@@ -248,6 +249,80 @@ TEST_F(Peers, VersionFourFileIsRead) {
     ASSERT_EQ(CheckStorageInvariants(root.Get()), "");
   }
   ExpectOlefileAgrees("version 4 changed");
+}
+
+// A sound version 3 file, empty but for its root, with a FAT of 1,100 sectors (so 8 DIFAT
+// sectors), most of them in one run: FAT sector i, for i from 1 to 80, lies among the sectors
+// FAT sector i - 1 maps. Moving the FAT sector that maps the end of the file frees its place,
+// which changes the FAT sector that maps that place, and so on down to the first: one placement
+// round each. Files written with a commit per stream came to this once their FAT was large
+// enough that its runs did not count as scattered, and a cap of 64 rounds refused their commits.
+std::vector<std::uint8_t> FarApartFatFile() {
+  constexpr std::uint32_t kSector = 512;
+  constexpr std::uint32_t kPerFat = kSector / 4;
+  constexpr std::uint32_t kPerDifat = kPerFat - 1;
+  constexpr std::uint32_t kFatCount = 1100;
+  constexpr std::uint32_t kChain = 80;
+  constexpr std::uint32_t kDifatCount = (kFatCount - 109 + kPerDifat - 1) / kPerDifat;
+  constexpr std::uint32_t kEnd = 0xFFFFFFFE;
+  constexpr std::uint32_t kFree = 0xFFFFFFFF;
+  std::vector<std::uint32_t> where(kFatCount);  // the place of each FAT sector
+  where[0] = 1;                                 // after the directory
+  for (std::uint32_t i = 1; i <= kChain; ++i) where[i] = kPerFat * (i - 1) + 2;
+  const std::uint32_t difat = kPerFat * kChain + 10;  // then the rest of the FAT
+  for (std::uint32_t i = kChain + 1; i < kFatCount; ++i)
+    where[i] = difat + kDifatCount + i - kChain - 1;
+  std::vector<std::uint32_t> fat(std::size_t{kFatCount} * kPerFat, kFree);
+  fat[0] = kEnd;
+  for (std::uint32_t id : where) fat[id] = 0xFFFFFFFD;
+  for (std::uint32_t j = 0; j < kDifatCount; ++j) fat[difat + j] = 0xFFFFFFFC;
+  std::vector<std::uint8_t> b((std::size_t{where.back()} + 2) * kSector, 0);
+  auto sector = [&](std::uint32_t id) { return b.data() + (std::size_t{id} + 1) * kSector; };
+  const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::memcpy(b.data(), signature, sizeof signature);
+  for (auto [at, value] : {std::pair{24, 0x3E}, {26, 3}, {28, 0xFFFE}, {30, 9}, {32, 6}})
+    PutU16(b.data() + at, static_cast<std::uint16_t>(value));
+  for (auto [at, value] :
+       {std::pair{44u, kFatCount}, {48, 0}, {56, 4096}, {60, kEnd}, {68, difat}, {72, kDifatCount}})
+    PutU32(b.data() + at, value);
+  for (std::uint32_t i = 0; i < 109; ++i) PutU32(b.data() + 76 + 4 * i, where[i]);
+  for (std::uint32_t j = 0; j < kDifatCount; ++j) {
+    for (std::uint32_t k = 0; k < kPerDifat; ++k) {
+      const std::uint32_t i = 109 + j * kPerDifat + k;
+      PutU32(sector(difat + j) + 4 * k, i < kFatCount ? where[i] : kFree);
+    }
+    PutU32(sector(difat + j) + 4 * kPerDifat, j + 1 < kDifatCount ? difat + j + 1 : kEnd);
+  }
+  for (std::uint32_t i = 0; i < kFatCount; ++i)
+    for (std::uint32_t k = 0; k < kPerFat; ++k)
+      PutU32(sector(where[i]) + 4 * k, fat[std::size_t{i} * kPerFat + k]);
+  std::uint8_t* dir = sector(0);
+  for (int k = 0; k < 4; ++k)
+    for (int field : {68, 72, 76}) PutU32(dir + 128 * k + field, kFree);
+  const std::u16string name = u"Root Entry";
+  for (std::size_t i = 0; i < name.size(); ++i) PutU16(dir + 2 * i, name[i]);
+  PutU16(dir + 64, 22);
+  dir[66] = 5;  // root
+  dir[67] = 1;  // black
+  PutU32(dir + 116, kEnd);
+  return b;
+}
+
+TEST_F(Peers, ACommitWhoseMovesReachEveryFatSectorInTurnSucceeds) {
+  WriteFileBytes(path_, FarApartFatFile());
+  ASSERT_EQ(OlefileListing(path_), "");  // the hand-built file is sound
+  {
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(W(path_).c_str(), nullptr, kReadWrite, nullptr, 0, root.Put()), S_OK);
+    ASSERT_EQ(PutStream(root.Get(), "small", Pattern(100, 1)), S_OK);
+    EXPECT_EQ(root->Commit(STGC_ONLYIFCURRENT), S_OK);
+    ASSERT_EQ(PutStream(root.Get(), "large", Pattern(9000, 2)), S_OK);
+    EXPECT_EQ(root->Commit(STGC_ONLYIFCURRENT), S_OK);
+    EXPECT_EQ(CheckStorageInvariants(root.Get()), "");
+  }
+  EXPECT_EQ(OlefileListing(path_),
+            "large 9000 " + Crc(Pattern(9000, 2)) + "\nsmall 100 " + Crc(Pattern(100, 1)) + "\n");
+  ExpectOlefileAgrees("after the commits");
 }
 
 }  // namespace

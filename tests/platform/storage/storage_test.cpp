@@ -504,8 +504,10 @@ class FullDiskBacking final : public cfb::Backing {
   HRESULT Read(std::uint64_t offset, void* buffer, std::size_t count) override {
     if (readsLeft_ != nullptr && (*readsLeft_)-- <= 0) return STG_E_READFAULT;
     auto* out = static_cast<std::uint8_t*>(buffer);
-    for (std::size_t i = 0; i < count; ++i)
-      out[i] = offset + i < bytes_->size() ? (*bytes_)[offset + i] : 0;
+    const std::size_t have =
+        offset < bytes_->size() ? std::min<std::size_t>(count, bytes_->size() - offset) : 0;
+    if (have != 0) std::memcpy(out, bytes_->data() + offset, have);
+    std::memset(out + have, 0, count - have);
     return S_OK;
   }
   HRESULT Write(std::uint64_t offset, const void* buffer, std::size_t count) override {
@@ -601,6 +603,45 @@ TEST(Storage, AStreamLeftHalfWrittenByAReadFaultIsNeverCommitted) {
   ASSERT_EQ(StgOpenStorageOnBytes(disk, kRead, copy.Put()), S_OK);
   EXPECT_EQ(CheckStorageInvariants(copy.Get()), "");
   EXPECT_EQ(GetStream(copy.Get(), "big"), Pattern(200000, 1));
+}
+
+// The library writer commits after every stream it writes. Each commit moves the table sectors
+// it changes, and the places it frees must be taken again by later commits: a file written that
+// way stays within a small factor of the same streams written in one commit (it grew
+// quadratically, to 12 times that at 1,000 symbols, when every table went to the end).
+TEST(Storage, AFileCommittedAfterEveryStreamKeepsTheSizeOfItsContent) {
+  constexpr int kSymbols = 1000;
+  auto size = [](int i, int kind) {
+    // Mostly small streams, in the mini stream; every 50th picture is a large one.
+    return static_cast<std::size_t>(kind == 0 ? 300 + i % 400 : i % 50 == 0 ? 6000 : 700 + i % 300);
+  };
+  auto write = [&](std::vector<std::uint8_t>* disk, bool commitEach) {
+    ComPtr<IStorage> root = RootOn(disk, true);
+    ASSERT_TRUE(root);
+    ComPtr<IStorage> storages[2];
+    ASSERT_EQ(root->CreateStorage(u"Symbol Library", kCreateWrite, 0, 0, storages[0].Put()), S_OK);
+    ASSERT_EQ(root->CreateStorage(u"Symbol Data", kCreateWrite, 0, 0, storages[1].Put()), S_OK);
+    for (int i = 0; i < kSymbols; ++i) {
+      for (int kind = 0; kind < 2; ++kind) {
+        ASSERT_EQ(PutStream(storages[kind].Get(), "Symbol " + std::to_string(i),
+                            Pattern(size(i, kind), i * 2 + kind), kCreateWrite),
+                  S_OK);
+        if (commitEach) ASSERT_EQ(root->Commit(STGC_ONLYIFCURRENT), S_OK);
+      }
+    }
+  };
+  std::vector<std::uint8_t> once;
+  std::vector<std::uint8_t> each;
+  write(&once, false);
+  write(&each, true);
+  EXPECT_LE(each.size(), 2 * once.size()) << each.size() << " against " << once.size();
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorageOnBytes(each, kRead, root.Put()), S_OK);
+  EXPECT_EQ(CheckStorageInvariants(root.Get()), "");
+  ComPtr<IStorage> data;
+  ASSERT_EQ(root->OpenStorage(u"Symbol Data", nullptr, kRead, nullptr, 0, data.Put()), S_OK);
+  for (int i : {0, 1, 777, kSymbols - 1})
+    EXPECT_EQ(GetStream(data.Get(), "Symbol " + std::to_string(i)), Pattern(size(i, 1), i * 2 + 1));
 }
 
 }  // namespace
