@@ -140,6 +140,14 @@ void PlainCopy(const std::string& from, const std::string& to) {
   close(in);
 }
 
+// A fresh store of the folder with its first library loaded, as the window holds one.
+std::unique_ptr<CLibraryStore> LoadedStore(const std::string& folder) {
+  auto store = std::make_unique<CLibraryStore>();
+  store->ScanFolder(folder.c_str());
+  store->LoadSymbols(0);
+  return store;
+}
+
 void BM_ScanFolder(benchmark::State& state) {
   const std::string folder = ScanFolderPath();
   std::vector<char> buffer(kHeaderPrefix);
@@ -228,9 +236,7 @@ void CompareSave(benchmark::State& state, const std::function<void(CLibraryStore
   CompareWithFloors(
       state, 15,
       [&] {
-        store = std::make_unique<CLibraryStore>();
-        store->ScanFolder(folder.c_str());
-        store->LoadSymbols(0);
+        store = LoadedStore(folder);
         edit(store.get());
       },
       [&] { benchmark::DoNotOptimize(store->SaveLibrary(0)); },
@@ -258,12 +264,7 @@ void BM_FirstGetPicture(benchmark::State& state) {
   const std::string copy = Root() + "/tmp/cp-floor.kvsl";
   std::unique_ptr<CLibraryStore> store;
   Compare(
-      state, 10,
-      [&] {
-        store = std::make_unique<CLibraryStore>();
-        store->ScanFolder(folder.c_str());
-        store->LoadSymbols(0);
-      },
+      state, 10, [&] { store = LoadedStore(folder); },
       [&] {
         int stored = 0;
         int raw = 0;
@@ -292,9 +293,7 @@ void BM_CopySymbols(benchmark::State& state) {
       state, 3,
       [&] {
         WriteLibrary(destination, 0, 0);
-        store = std::make_unique<CLibraryStore>();
-        store->ScanFolder(folder.c_str());
-        store->LoadSymbols(0);
+        store = LoadedStore(folder);
         syncs = 0;
       },
       [&] {
